@@ -1,0 +1,66 @@
+// Die Einstellungen der Bildverbesserung: der Datensatz, die Einstellungsdatei des
+// Launchers mit ihren "bild_"-Schluesseln und das Nachlesen bei Aenderungen.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Fester Aufbau, wird als Ganzes kopiert: fuenf Byte-Schalter, eine 32-bit-Ganzzahl,
+// sonst 32-bit-Gleitkommazahlen. Felder ohne Schluessel haben immer ihren Vorgabewert.
+struct Einstellungen {
+    std::uint8_t an = 0;
+    std::uint8_t farbe = 1;
+    std::uint8_t leuchten = 1;
+    std::uint8_t smaa = 1;
+    float schaerfe = 0.35f;
+    std::uint8_t pruefbild = 0;
+    float belichtung_ziel = 0.14f;
+    float belichtung_min = 0.85f;
+    float belichtung_max = 1.15f;
+    float anpassung_tempo = 0.8f;
+    float belichtung = 1.0f;
+    std::int32_t verfahren = 3;
+    float weisspunkt = 4.0f;
+    float kontrast = 1.02f;
+    float saettigung = 1.0f;
+    float farbtemperatur = 0.0f;
+    float toenung = 0.0f;
+    float leuchtstaerke = 0.14f;
+    float leucht_schwelle = 0.92f;
+    float leucht_knie = 0.2f;
+    float nacht_anhebung = 1.15f;
+    float leucht_radius = 0.6f;
+    float flaechen_daempfung = 0.12f;
+    float vignette = 0.0f;
+    float rauschen = 0.3f;
+};
+
+static_assert(offsetof(Einstellungen, smaa) == 3);
+static_assert(offsetof(Einstellungen, schaerfe) == 4);
+static_assert(offsetof(Einstellungen, pruefbild) == 8);
+static_assert(offsetof(Einstellungen, belichtung_ziel) == 12);
+static_assert(offsetof(Einstellungen, verfahren) == 32);
+static_assert(offsetof(Einstellungen, rauschen) == 84);
+static_assert(sizeof(Einstellungen) == 88);
+
+// Zustand des Nachlesens: Pfad, zuletzt gesehene Schreibzeit, der laufende Datensatz
+// und der Schalter --erzwingen.
+struct Einstellungswache {
+    const std::u16string& pfad;
+    std::uint64_t zeit_gesehen;
+    Einstellungen& aktuell;
+    const bool& erzwingen;
+};
+
+// APPDATA + "\Kranich\settings.ini" (Trennzeichen der Plattform); leer, wenn APPDATA
+// fehlt, leer ist oder 260 Zeichen oder mehr hat.
+std::u16string einstellungen_standardpfad();
+// Liest und zerlegt die Datei; schreibt den Datensatz nur bei Erfolg.
+bool einstellungen_lesen(const std::u16string& pfad, Einstellungen& ziel);
+// Zerlegt einen Dateiinhalt in einen Datensatz, ausgehend von den Vorgaben.
+Einstellungen einstellungen_zerlegen(const std::string& inhalt);
+std::uint64_t einstellungen_dateizeit(const std::u16string& pfad);
+void einstellungen_zeile(const Einstellungen& e);
+// Liest nach, wenn sich die Datei geaendert hat; true, wenn sich der Datensatz aenderte.
+bool einstellungen_pruefen(Einstellungswache& wache);

@@ -1,0 +1,21 @@
+// Was die Ersatzplattform anbietet und Tests einstellen koennen: die gemeldete
+// Windows-Version und die drei Aufnahmefaehigkeiten.
+#pragma once
+
+#include "plattform/system.h"
+
+namespace plattform::ersatz {
+
+struct Angebot {
+    bool version_lesbar = true;                 // RtlGetVersion vorhanden
+    Versionsangabe version{10, 0, 22631};
+    bool aufnahme = true;                       // GraphicsCaptureSession.IsSupported
+    bool mauszeiger = true;                     // IsCursorCaptureEnabled vorhanden
+    bool rahmen = true;                         // IsBorderRequired vorhanden
+    bool jedes_bild = true;                     // MinUpdateInterval vorhanden
+};
+
+Angebot& angebot();
+void angebot_zuruecksetzen();
+
+}  // namespace plattform::ersatz

@@ -1,0 +1,16 @@
+// Gezielte Fehler fuer Tests: jeder Aufruf der Ersatzplattform kann mit einem
+// gewaehlten Code scheitern. Aufrufe werden mit dem Namen des Windows-Aufrufs benannt.
+#pragma once
+
+#include "plattform/grundlagen.h"
+
+namespace plattform::ersatz {
+
+// Die naechsten 'anzahl' Aufrufe von 'aufruf' (nach 'danach' ungestoerten) scheitern
+// mit 'code'; anzahl < 0 heisst: jeder weitere Aufruf.
+void stoerung_setzen(const char* aufruf, Ergebnis code, int anzahl = 1, int danach = 0);
+void stoerungen_aufheben();
+// Code, mit dem dieser Aufruf scheitern soll; 0, wenn er gelingen darf.
+Ergebnis stoerung(const char* aufruf);
+
+}  // namespace plattform::ersatz

@@ -1,0 +1,116 @@
+// Dienste des Betriebssystems, die Start, Protokoll und Einstellungen brauchen:
+// Konsole, Uhr, Umgebung, Dateien, Einzelinstanz, Prozesse, Fehlertexte, Windows-Version
+// und die Proben der Fensteraufnahme. Jeder Aufruf entspricht einem Windows-Aufruf.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "plattform/grundlagen.h"
+
+namespace plattform {
+
+// --- Text ------------------------------------------------------------------------
+// WideCharToMultiByte mit CP_UTF8, ohne Flags; ungueltige Ersatzpaare werden U+FFFD.
+std::string utf8_wandeln(const Breittext& text);
+// MultiByteToWideChar mit CP_UTF8.
+Breittext utf16_wandeln(const std::string& text);
+
+// --- Konsole -----------------------------------------------------------------
+void konsole_utf8_setzen();      // SetConsoleOutputCP(65001)
+bool ausgabe_ist_konsole();      // GetConsoleMode auf der Standardausgabe gelingt
+
+// --- Uhr ---------------------------------------------------------------------
+std::int64_t zaehler_frequenz();  // QueryPerformanceFrequency
+std::int64_t zaehler_stand();     // QueryPerformanceCounter
+
+struct Ortszeit {
+    int stunde, minute, sekunde, millisekunde;
+};
+Ortszeit ortszeit_lesen();        // GetLocalTime
+
+void schlafen(std::uint32_t millisekunden);  // Sleep
+
+// --- Umgebung ----------------------------------------------------------------
+// GetEnvironmentVariableW: false, wenn die Variable fehlt.
+bool umgebung_lesen(const char16_t* name, Breittext& wert);
+// GetEnvironmentVariableA in einen Puffer von 'groesse' Bytes; gibt wie Windows die
+// Laenge zurueck (0 = fehlt oder leer, groesser als der Puffer = passt nicht).
+std::uint32_t umgebung_lesen_a(const char* name, char* puffer, std::uint32_t groesse);
+
+// Trennzeichen der Pfade dieser Plattform.
+char16_t pfadtrenner();
+
+// --- Dateien -----------------------------------------------------------------
+// Log-Datei: _wfsopen(pfad, "ab", _SH_DENYNO); nullptr, wenn sie nicht zu oeffnen ist.
+std::FILE* datei_anhaengen(const Breittext& pfad);
+
+// Zum Lesen geoeffnete Datei mit voller Freigabe (Lesen, Schreiben, Loeschen).
+class Lesedatei : public Objekt {
+public:
+    virtual bool groesse(std::uint64_t& bytes) = 0;                  // GetFileSizeEx
+    virtual bool lesen(void* ziel, std::uint32_t anzahl, std::uint32_t& gelesen) = 0;  // ReadFile
+};
+// CreateFileW mit OPEN_EXISTING; liefert bei Erfolg die Datei, sonst einen Fehlercode.
+Ergebnis datei_oeffnen(const Breittext& pfad, Ref<Lesedatei>& datei);
+
+// Letzte Schreibzeit als 64-bit-FILETIME (100 ns seit 1601); 0, wenn nicht lesbar.
+std::uint64_t datei_schreibzeit(const Breittext& pfad);
+
+// --- Einzelinstanz -----------------------------------------------------------
+// CreateMutexW mit angeforderter Besitzuebernahme. 'schon_da' entspricht
+// GetLastError() == ERROR_ALREADY_EXISTS. Der Griff bleibt bis zum Prozessende.
+Ergebnis einzelinstanz_anlegen(const char16_t* name, bool& schon_da);
+
+// --- COM ---------------------------------------------------------------------
+Ergebnis com_starten();  // CoInitializeEx(nullptr, COINIT_MULTITHREADED)
+
+// --- Prozesse ----------------------------------------------------------------
+struct Prozesseintrag {
+    std::uint32_t kennung = 0;  // Prozess-ID
+    Breittext name;             // Name der ausfuehrbaren Datei
+};
+
+// Momentaufnahme der laufenden Prozesse (CreateToolhelp32Snapshot).
+class Prozessliste : public Objekt {
+public:
+    virtual bool erster(Prozesseintrag& eintrag) = 0;    // Process32FirstW
+    virtual bool naechster(Prozesseintrag& eintrag) = 0; // Process32NextW
+};
+Ergebnis prozessliste_anlegen(Ref<Prozessliste>& liste);
+
+constexpr std::uint32_t zugriff_synchronisieren = 0x00100000u;   // SYNCHRONIZE
+constexpr std::uint32_t zugriff_abfrage_begrenzt = 0x00001000u;  // PROCESS_QUERY_LIMITED_INFORMATION
+
+constexpr std::uint32_t warten_signalisiert = 0;      // WAIT_OBJECT_0
+constexpr std::uint32_t warten_zeitablauf = 258;      // WAIT_TIMEOUT
+constexpr std::uint32_t warten_fehlgeschlagen = 0xFFFFFFFFu;  // WAIT_FAILED
+
+// Griff auf einen Prozess, den eine wiederverwendete Prozess-ID nicht taeuschen kann.
+class Prozess : public Objekt {
+public:
+    virtual std::uint32_t warten(std::uint32_t millisekunden) = 0;  // WaitForSingleObject
+};
+Ergebnis prozess_oeffnen(std::uint32_t zugriff, std::uint32_t kennung, Ref<Prozess>& prozess);
+
+// Beendet den ganzen Prozess sofort, ohne Aufraeumen (ExitProcess).
+[[noreturn]] void prozess_sofort_beenden(std::uint32_t code);
+
+// --- Fehlertexte ---------------------------------------------------------------
+// FormatMessageW aus dem System, Sprache 0; leer, wenn das System keinen Text hat.
+Breittext systemmeldung(std::uint32_t code);
+
+// --- Windows-Version und Aufnahmefaehigkeiten ------------------------------------
+struct Versionsangabe {
+    std::uint32_t haupt = 0, neben = 0, build = 0;
+};
+// RtlGetVersion aus ntdll; false, wenn ntdll, die Funktion oder der Aufruf fehlt.
+bool rtl_version(Versionsangabe& version);
+
+// GraphicsCaptureSession.IsSupported; ein Fehler (etwa fehlende Klasse) als Code.
+Ergebnis aufnahme_unterstuetzt(bool& ja);
+// ApiInformation.IsPropertyPresent(typ, eigenschaft).
+Ergebnis eigenschaft_vorhanden(const char16_t* typ, const char16_t* eigenschaft, bool& ja);
+
+}  // namespace plattform

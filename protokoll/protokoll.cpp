@@ -1,0 +1,102 @@
+#include "protokoll/protokoll.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "plattform/system.h"
+
+namespace {
+
+struct Zustand {
+    std::mutex sperre;
+    int konsole = -1;  // -1: noch nicht entschieden
+    std::FILE* datei = nullptr;
+    int spur_budget = -1;  // -1: noch nicht entschieden
+};
+
+Zustand& zustand() {
+    // Lebt bis zum Prozessende: auch der Notausgang schreibt noch spaet Zeilen.
+    static Zustand* z = new Zustand;
+    return *z;
+}
+
+void spur_budget_festlegen(Zustand& z) {
+    if (z.spur_budget >= 0) return;
+    char wert[16] = {};
+    const std::uint32_t n = plattform::umgebung_lesen_a("BILD_SPUR", wert, sizeof wert);
+    if (n == 0) {  // fehlt oder leer
+        z.spur_budget = 0;
+        return;
+    }
+    // Ein Wert, der nicht in den Puffer passt, bleibt ungelesen und schaltet die Spur
+    // mit dem Mindestbudget ein.
+    const int zahl = n < sizeof wert ? std::atoi(wert) : 0;
+    z.spur_budget = zahl < 400 ? 400 : zahl;
+}
+
+}  // namespace
+
+void Protokoll::zeile(const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+
+    const plattform::Ortszeit t = plattform::ortszeit_lesen();
+    char vorsatz[32];
+    std::snprintf(vorsatz, sizeof vorsatz, "%02d:%02d:%02d.%03d ", t.stunde, t.minute, t.sekunde,
+                  t.millisekunde);
+
+    Zustand& z = zustand();
+    std::lock_guard<std::mutex> g(z.sperre);
+    if (z.konsole < 0) z.konsole = plattform::ausgabe_ist_konsole() ? 1 : 0;
+    if (z.konsole == 1) std::fputs(vorsatz, stdout);
+    std::fputs(text, stdout);
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+    if (z.datei) {
+        std::fputs(vorsatz, z.datei);
+        std::fputs(text, z.datei);
+        std::fputs("\n", z.datei);
+        std::fflush(z.datei);
+    }
+}
+
+void Protokoll::datei_oeffnen(const std::u16string& pfad) {
+    if (pfad.empty()) return;
+    Zustand& z = zustand();
+    std::lock_guard<std::mutex> g(z.sperre);
+    if (z.datei) std::fclose(z.datei);
+    z.datei = plattform::datei_anhaengen(pfad);
+}
+
+void Protokoll::spur(const char* format, ...) {
+    Zustand& z = zustand();
+    spur_budget_festlegen(z);
+    if (z.spur_budget <= 0) return;
+    --z.spur_budget;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    zeile("spur: %s", text);
+}
+
+bool Protokoll::spur_an() {
+    Zustand& z = zustand();
+    spur_budget_festlegen(z);
+    return z.spur_budget > 0;
+}
+
+void Protokoll::neu_beginnen() {
+    Zustand& z = zustand();
+    std::lock_guard<std::mutex> g(z.sperre);
+    if (z.datei) std::fclose(z.datei);
+    z.datei = nullptr;
+    z.konsole = -1;
+    z.spur_budget = -1;
+}

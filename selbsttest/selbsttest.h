@@ -1,0 +1,4 @@
+// Der Selbsttest: die echte Verarbeitung an einem eigenen Fenster, Punkt fuer Punkt geprueft.
+#pragma once
+
+int selbsttest();

@@ -1,0 +1,86 @@
+#include "start/einstieg.h"
+
+#include "einstellungen/einstellungen.h"
+#include "grafik/faehigkeiten.h"
+#include "plattform/system.h"
+#include "protokoll/fehlertext.h"
+#include "protokoll/protokoll.h"
+#include "selbsttest/ersatzfenster.h"
+#include "selbsttest/selbsttest.h"
+#include "start/aufsicht.h"
+#include "start/omsi.h"
+#include "start/startangaben.h"
+
+namespace {
+const char* const programmversion = "1.1.167";
+}
+
+int einstieg(int anzahl, const char16_t* const* argumente) {
+    plattform::konsole_utf8_setzen();
+
+    Startangaben a;
+    const Zerlegungsergebnis z = startangaben_lesen(anzahl, argumente, a);
+    if (z.art == Zerlegung::ersatzfenster) return ersatzfenster_zeigen(z.sekunden);
+    if (z.art == Zerlegung::unbekannt) {
+        Protokoll::zeile("Unbekannte Angabe: %s", utf8(z.argument).c_str());
+        Protokoll::zeile("%s", aufrufzeile);
+        return 1;
+    }
+
+    Protokoll::datei_oeffnen(a.protokoll_pfad);
+
+    if (const plattform::Ergebnis com = plattform::com_starten(); !plattform::gelungen(com)) {
+        Protokoll::zeile("COM laesst sich nicht starten: %s", fehlertext(com).c_str());
+        return code_nicht_enthalten;
+    }
+
+    if (a.selbsttest_an) return selbsttest();
+
+    const Windowsversion v = windowsversion_lesen();
+    const Faehigkeiten f = faehigkeiten_pruefen();
+    Protokoll::zeile("Kranich-Bild %s, Windows %lu.%lu (Build %lu), Aufnahme %s, Mauszeiger %s, gelber Rahmen %s",
+                     programmversion, static_cast<unsigned long>(v.haupt), static_cast<unsigned long>(v.neben),
+                     static_cast<unsigned long>(v.build), f.aufnahme_moeglich ? "moeglich" : "NICHT moeglich",
+                     f.mauszeiger_ausblendbar ? "ausblendbar" : "nicht ausblendbar",
+                     f.rahmen_abschaltbar ? "abschaltbar" : "nicht abschaltbar (vor Windows 11)");
+    if (a.umgebung_an) return 0;
+
+    if (a.omsi_auto) a.omsi_pid = omsi_suchen();
+    if (a.omsi_pid == 0) {
+        Protokoll::zeile("OMSI laeuft nicht (keine Omsi.exe gefunden).");
+        return 5;
+    }
+
+    bool schon_da = false;
+    plattform::einzelinstanz_anlegen(u"Local\\Kranich-Bild", schon_da);
+    if (schon_da) {
+        Protokoll::zeile("Laeuft bereits - dieser Start endet.");
+        return 0;
+    }
+
+    if (!faehigkeiten_pruefen().aufnahme_moeglich) {
+        Protokoll::zeile(
+            "Windows kann hier keine Fenster aufnehmen (erst ab Windows 10 1903) - Bildverbesserung nicht moeglich.");
+        return 2;
+    }
+
+    if (a.einstellungen_pfad.empty()) a.einstellungen_pfad = einstellungen_standardpfad();
+    Einstellungen e;
+    einstellungen_lesen(a.einstellungen_pfad, e);
+    Einstellungswache wache{a.einstellungen_pfad, einstellungen_dateizeit(a.einstellungen_pfad), e, a.erzwingen};
+
+    if (a.erzwingen) {
+        e.an = 1;
+    } else if (!e.an) {
+        Protokoll::zeile("Bildverbesserung ist aus (bild_an) - nichts zu tun.");
+        return 0;
+    }
+    einstellungen_zeile(e);
+
+    Prozessgriffe griffe;
+    if (!prozesse_oeffnen(a.omsi_pid, a.eltern_pid, griffe)) {
+        Protokoll::zeile("OMSI (Prozess %lu) nicht erreichbar.", static_cast<unsigned long>(a.omsi_pid));
+        return 5;
+    }
+    return aufsicht_fuehren(a.omsi_pid, griffe, wache);
+}

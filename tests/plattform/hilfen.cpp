@@ -1,0 +1,70 @@
+#include "tests/plattform/hilfen.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace hilfe {
+
+#ifdef _WIN32
+std::uint32_t eigene_kennung() { return GetCurrentProcessId(); }
+std::filesystem::path eigenes_programm() {
+    wchar_t puffer[MAX_PATH];
+    GetModuleFileNameW(nullptr, puffer, MAX_PATH);
+    return puffer;
+}
+void umgebung_setzen(const char* name, const char* wert) { SetEnvironmentVariableA(name, wert); }
+std::uint32_t starten(const std::filesystem::path& programm, int millisekunden) {
+    std::wstring zeile = L"\"" + programm.wstring() + L"\" --warten-ms " + std::to_wstring(millisekunden);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(programm.wstring().c_str(), zeile.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi))
+        return 0;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return pi.dwProcessId;
+}
+void einsammeln(std::uint32_t) {}
+#else
+std::uint32_t eigene_kennung() { return static_cast<std::uint32_t>(getpid()); }
+std::filesystem::path eigenes_programm() { return std::filesystem::read_symlink("/proc/self/exe"); }
+void umgebung_setzen(const char* name, const char* wert) {
+    if (wert) setenv(name, wert, 1);
+    else unsetenv(name);
+}
+std::uint32_t starten(const std::filesystem::path& programm, int millisekunden) {
+    const std::string pfad = programm.string(), dauer = std::to_string(millisekunden);
+    const pid_t kind = fork();
+    if (kind == 0) {
+        execl(pfad.c_str(), pfad.c_str(), "--warten-ms", dauer.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return kind > 0 ? static_cast<std::uint32_t>(kind) : 0;
+}
+void einsammeln(std::uint32_t kennung) { waitpid(static_cast<pid_t>(kennung), nullptr, 0); }
+#endif
+
+}  // namespace hilfe
+
+int main(int argc, char** argv) {
+    // Als Kindprozess gestartet: nur warten und enden.
+    if (argc == 3 && std::strcmp(argv[1], "--warten-ms") == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
+        return 0;
+    }
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

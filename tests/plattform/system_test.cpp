@@ -1,0 +1,193 @@
+// Was die Systemdienste versprechen, geprueft gegen beide Umsetzungen: nativ gegen den
+// Ersatz, unter Wine gegen die echten Windows-Aufrufe. Geprueft werden Beziehungen,
+// keine Zahlen, die zwischen Wine und Windows verschieden sind.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "plattform/system.h"
+#include "protokoll/fehlertext.h"
+#include "start/omsi.h"
+#include "tests/plattform/hilfen.h"
+
+using namespace plattform;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path tempordner() {
+    fs::path p = fs::temp_directory_path() / ("kranich-plattform-" + std::to_string(hilfe::eigene_kennung()));
+    fs::create_directories(p);
+    return p;
+}
+
+Breittext breit(const fs::path& p) { return utf16_wandeln(p.string()); }
+
+void schreiben(const fs::path& p, const std::string& inhalt) {
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f << inhalt;
+}
+
+}  // namespace
+
+TEST(Uhr, ZaehlerLaeuftVorwaertsUndSchlafenDauert) {
+    ASSERT_GT(zaehler_frequenz(), 0);
+    const auto a = zaehler_stand();
+    schlafen(60);
+    const auto b = zaehler_stand();
+    const double vergangen = static_cast<double>(b - a) / static_cast<double>(zaehler_frequenz());
+    EXPECT_GE(vergangen, 0.05);
+    EXPECT_LT(vergangen, 5.0);
+
+    const Ortszeit t = ortszeit_lesen();
+    EXPECT_TRUE(t.stunde >= 0 && t.stunde < 24 && t.minute >= 0 && t.minute < 60 && t.sekunde >= 0 &&
+                t.sekunde < 61 && t.millisekunde >= 0 && t.millisekunde < 1000);
+}
+
+TEST(Text, Utf8HinUndZurueck) {
+    const std::string text = "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x9A\x8C";  // "Gruesse" mit Umlauten und einem Bus
+    const Breittext b = utf16_wandeln(text);
+    EXPECT_EQ(b.size(), 8u);  // der Bus braucht ein Ersatzpaar
+    EXPECT_EQ(utf8_wandeln(b), text);
+    EXPECT_EQ(utf8_wandeln(Breittext{}), "");
+    EXPECT_EQ(utf8_wandeln(Breittext(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+TEST(Umgebung, FehltVorhandenUndZuLang) {
+    Breittext wert;
+    hilfe::umgebung_setzen("KRANICH_PROBE", nullptr);
+    EXPECT_FALSE(umgebung_lesen(u"KRANICH_PROBE", wert));
+    char puffer[16] = {};
+    EXPECT_EQ(umgebung_lesen_a("KRANICH_PROBE", puffer, sizeof puffer), 0u);
+
+    hilfe::umgebung_setzen("KRANICH_PROBE", "abc");
+    ASSERT_TRUE(umgebung_lesen(u"KRANICH_PROBE", wert));
+    EXPECT_EQ(wert, u"abc");
+    EXPECT_EQ(umgebung_lesen_a("KRANICH_PROBE", puffer, sizeof puffer), 3u);
+    EXPECT_STREQ(puffer, "abc");
+
+    hilfe::umgebung_setzen("KRANICH_PROBE", "0123456789abcdefghij");
+    // Passt nicht: die Antwort ist die noetige Groesse samt Ende, groesser als der Puffer.
+    EXPECT_EQ(umgebung_lesen_a("KRANICH_PROBE", puffer, sizeof puffer), 21u);
+    hilfe::umgebung_setzen("KRANICH_PROBE", nullptr);
+}
+
+TEST(Dateien, LesenMitVollerFreigabe) {
+    const fs::path p = tempordner() / "lesen.ini";
+    schreiben(p, "bild_an=1\n");
+    {
+        std::ofstream offen(p, std::ios::binary | std::ios::app);  // ein anderer schreibt gerade
+        Ref<Lesedatei> d;
+        ASSERT_TRUE(gelungen(datei_oeffnen(breit(p), d)));
+        std::uint64_t groesse = 0;
+        ASSERT_TRUE(d->groesse(groesse));
+        EXPECT_EQ(groesse, 10u);
+        std::string inhalt(16, '\0');
+        std::uint32_t gelesen = 0;
+        ASSERT_TRUE(d->lesen(inhalt.data(), 16, gelesen));
+        EXPECT_EQ(gelesen, 10u);
+        EXPECT_EQ(inhalt.substr(0, gelesen), "bild_an=1\n");
+    }
+    Ref<Lesedatei> d;
+    EXPECT_EQ(datei_oeffnen(breit(tempordner() / "fehlt.ini"), d), aus_win32(2));
+    EXPECT_FALSE(d);
+    EXPECT_FALSE(gelungen(datei_oeffnen(Breittext{}, d)));
+}
+
+TEST(Dateien, SchreibzeitFolgtAenderungen) {
+    const fs::path p = tempordner() / "zeit.ini";
+    fs::remove(p);
+    EXPECT_EQ(datei_schreibzeit(breit(p)), 0u);
+    EXPECT_EQ(datei_schreibzeit(Breittext{}), 0u);
+    schreiben(p, "a");
+    const std::uint64_t t1 = datei_schreibzeit(breit(p));
+    EXPECT_GT(t1, 116444736000000000ull);  // nach 1970, in 100 ns seit 1601
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    schreiben(p, "b");
+    EXPECT_GT(datei_schreibzeit(breit(p)), t1);
+    fs::remove(p);
+    EXPECT_EQ(datei_schreibzeit(breit(p)), 0u);
+}
+
+TEST(Dateien, AnhaengenUndUnschreibbarerPfad) {
+    const fs::path p = tempordner() / "protokoll.log";
+    fs::remove(p);
+    for (const char* zeile : {"eins\n", "zwei\n"}) {
+        std::FILE* f = datei_anhaengen(breit(p));
+        ASSERT_NE(f, nullptr);
+        std::fputs(zeile, f);
+        std::fclose(f);
+    }
+    std::ifstream in(p, std::ios::binary);
+    std::string inhalt((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(inhalt, "eins\nzwei\n");
+    EXPECT_EQ(datei_anhaengen(breit(tempordner() / "gibt-es-nicht" / "x.log")), nullptr);
+}
+
+TEST(Einzelinstanz, ZweitesAnlegenMeldetVorhanden) {
+    bool schon_da = true;
+    ASSERT_TRUE(gelungen(einzelinstanz_anlegen(u"Local\\Kranich-Bild-Probe", schon_da)));
+    EXPECT_FALSE(schon_da);
+    ASSERT_TRUE(gelungen(einzelinstanz_anlegen(u"Local\\Kranich-Bild-Probe", schon_da)));
+    EXPECT_TRUE(schon_da);
+}
+
+TEST(Prozesse, SucheNachNameUndEnde) {
+    // Eine Kopie dieses Testprogramms unter dem Namen des Spiels, in anderer Schreibweise.
+    const fs::path kopie = tempordner() / "OmSi.ExE";
+    fs::copy_file(hilfe::eigenes_programm(), kopie, fs::copy_options::overwrite_existing);
+    const std::uint32_t kennung = hilfe::starten(kopie, 1500);
+    ASSERT_NE(kennung, 0u);
+    schlafen(300);  // bis der Prozess seinen Namen traegt
+
+    Ref<Prozessliste> liste;
+    ASSERT_TRUE(gelungen(prozessliste_anlegen(liste)));
+    Prozesseintrag e;
+    bool gefunden = false, selbst = false;
+    for (bool weiter = liste->erster(e); weiter; weiter = liste->naechster(e)) {
+        if (e.kennung == kennung) gefunden = e.name == u"OmSi.ExE";
+        if (e.kennung == hilfe::eigene_kennung()) selbst = true;
+    }
+    EXPECT_TRUE(gefunden);
+    EXPECT_TRUE(selbst);
+    EXPECT_EQ(omsi_suchen(), kennung);
+
+    Ref<Prozess> p;
+    ASSERT_TRUE(gelungen(prozess_oeffnen(zugriff_synchronisieren | zugriff_abfrage_begrenzt, kennung, p)));
+    EXPECT_FALSE(prozess_beendet(*p));
+    EXPECT_EQ(p->warten(10000), warten_signalisiert);
+    EXPECT_TRUE(prozess_beendet(*p));
+    hilfe::einsammeln(kennung);
+
+    Ref<Prozess> keiner;
+    EXPECT_FALSE(gelungen(prozess_oeffnen(zugriff_synchronisieren, 0, keiner)));
+}
+
+TEST(Fehlertext, CodeZuerstDannOhneNachlaufendeLeerzeichen) {
+    for (std::uint32_t c : {0x80070057u, 0x80070002u, 0x80004005u, 0x887A0005u}) {
+        const std::string t = fehlertext(c);
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%08X", c);
+        ASSERT_EQ(t.substr(0, 10), hex);
+        if (t.size() > 10) {
+            EXPECT_EQ(t[10], ' ');
+            EXPECT_NE(t.back(), ' ');
+            EXPECT_NE(t.back(), '\n');
+            EXPECT_NE(t.back(), '\r');
+        }
+    }
+    EXPECT_EQ(fehlertext(0x8123ABCDu), "0x8123ABCD");
+}
+
+TEST(Windows, VersionUndKonsole) {
+    Versionsangabe v;
+    ASSERT_TRUE(rtl_version(v));
+    EXPECT_GE(v.haupt, 6u);
+    EXPECT_GT(v.build, 0u);
+    // ctest leitet die Ausgabe um: keine Konsole.
+    EXPECT_FALSE(ausgabe_ist_konsole());
+    EXPECT_TRUE(gelungen(com_starten()));
+}
