@@ -31,6 +31,10 @@ constexpr Ergebnis aus_win32(std::uint32_t fehler) {
     return fehler == 0 ? 0 : code(0x80070000u | (fehler & 0xFFFFu));
 }
 
+// Griffe auf Fenster (HWND) und Bildschirme (HMONITOR); 0 = keiner.
+using Fenstergriff = std::uintptr_t;
+using Monitorgriff = std::uintptr_t;
+
 // Text in UTF-16, wie ihn Windows in seinen W-Aufrufen nimmt und gibt.
 using Breittext = std::u16string;
 
