@@ -16,9 +16,9 @@ struct Punkt {
     double y;
 };
 
-// Flaechenanteile eines Pixels; r: Anteil auf der negativen Seite der Kante
-// (Kante liegt unterhalb), g: auf der positiven. So liest der Shader sie als
-// Mischgewichte.
+// Flaechenanteile eines Pixels zwischen Kante (y = 0) und rekonstruierter
+// Linie: r, wo die Linie unter der Kante liegt, g, wo sie darueber liegt. Der
+// Shader liest beide als Mischgewichte der Nachbarn.
 struct Anteile {
     double r = 0.0;
     double g = 0.0;
@@ -144,8 +144,8 @@ Anteile ortho_flaeche(Ende ende_links, Ende ende_rechts, int links, int rechts, 
 
 constexpr int stichproben_diag = 30;
 
-// Anteil der Stichproben des Einheitsquadrats ab 'ecke', die links der
-// gerichteten Geraden p1->p2 liegen. Die Diagonalflaechen werden bewusst
+// Anteil der Stichproben des Einheitsquadrats ab 'ecke', die rechts der
+// gerichteten Geraden p1->p2 liegen (y nach oben). Die Diagonalflaechen werden bewusst
 // abgetastet statt exakt berechnet, wie im veroeffentlichten Verfahren.
 double abgetastete_flaeche(Punkt p1, Punkt p2, Punkt ecke) {
     // Eine zu einem Punkt entartete Linie (Laenge 1 ohne Versatz) zaehlt das
