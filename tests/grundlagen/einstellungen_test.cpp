@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "einstellungen/einstellungen.h"
+#include "plattform/ersatz/stoerung.h"
+#include "plattform/system.h"
+#include "tests/grundlagen/kindlauf.h"
+
+namespace {
+
+struct Fall {
+    const char* inhalt;
+    // Erwartete Felder; die uebrigen bleiben auf den Vorgaben.
+    std::uint8_t an, farbe, leuchten, smaa, pruefbild;
+    float schaerfe;
+    std::int32_t verfahren;
+    float kontrast, saettigung, leuchtstaerke;
+};
+
+constexpr std::uint8_t A = 0, E = 1;  // aus, ein
+
+const Fall faelle[] = {
+    // keine "bild_"-Schluessel: Vorgaben
+    {"[Launcher]\nsprache=de\n", A, E, E, E, A, 0.35f, 3, 1.02f, 1.0f, 0.14f},
+    // CR LF, fremde Schluessel davor und danach, Grossbuchstabe und Leerzeichen um "="
+    {"fenster=1\r\nBild_Schaerfe = 60\r\nbild_an=1\r\nandere=7\r\n", E, E, E, E, A, 0.60f, 3, 1.02f, 1.0f, 0.14f},
+    // nur "1" schaltet ein, nur "0" schaltet aus
+    {"bild_an=true\nbild_farbe=false\nbild_pruefbild=yes\n", A, E, E, E, A, 0.35f, 3, 1.02f, 1.0f, 0.14f},
+    {"bild_an=1\nbild_farbe=0\nbild_leuchten=0\nbild_smaa=0\nbild_pruefbild=1\n", E, A, A, A, E, 0.35f, 3, 1.02f, 1.0f,
+     0.14f},
+    {"bild_an= 1 \t\nbild_smaa=00\n", E, E, E, E, A, 0.35f, 3, 1.02f, 1.0f, 0.14f},
+    // Zahlen: Komma als Punkt, Grenzen, unlesbar, Rest nach der Zahl
+    {"bild_schaerfe=0,5\n", A, E, E, E, A, 0.005f, 3, 1.02f, 1.0f, 0.14f},
+    {"bild_schaerfe=150\n", A, E, E, E, A, 1.0f, 3, 1.02f, 1.0f, 0.14f},
+    {"bild_schaerfe=abc\n", A, E, E, E, A, 0.35f, 3, 1.02f, 1.0f, 0.14f},
+    {"bild_schaerfe=-3\n", A, E, E, E, A, 0.0f, 3, 1.02f, 1.0f, 0.14f},
+    {"bild_schaerfe=12.5 %\n", A, E, E, E, A, 0.125f, 3, 1.02f, 1.0f, 0.14f},
+    {"bild_verfahren=2.9\n", A, E, E, E, A, 0.35f, 2, 1.02f, 1.0f, 0.14f},
+    {"bild_verfahren=-1\n", A, E, E, E, A, 0.35f, 0, 1.02f, 1.0f, 0.14f},
+    {"bild_verfahren=7\n", A, E, E, E, A, 0.35f, 3, 1.02f, 1.0f, 0.14f},
+    {"bild_verfahren=0x1\n", A, E, E, E, A, 0.35f, 1, 1.02f, 1.0f, 0.14f},
+    {"bild_kontrast=0.1\nbild_saettigung=inf\nbild_leuchtstaerke=1e-3\n", A, E, E, E, A, 0.35f, 3, 0.5f, 2.0f, 0.001f},
+    // "nan" liest sich als Zahl, faellt aber auf die Vorgabe zurueck
+    {"bild_kontrast=nan\nbild_schaerfe=NAN\nbild_verfahren=nan(1)\n", A, E, E, E, A, 0.35f, 3, 1.02f, 1.0f, 0.14f},
+    // der spaetere Schluessel gewinnt; Zeilen ohne "=" oder mit "=" vorn zaehlen nicht
+    {"bild_an=1\nbild_an=0\n=bild_an=1\nbild_an\n", A, E, E, E, A, 0.35f, 3, 1.02f, 1.0f, 0.14f},
+    // Kommentar und unbekannter bild_-Schluessel
+    {";bild_an=1\nbild_unbekannt=1\n", A, E, E, E, A, 0.35f, 3, 1.02f, 1.0f, 0.14f},
+    // Byte-Order-Mark vor dem ersten Schluessel: nicht erkannt
+    {"\xEF\xBB\xBF" "bild_an=1\n", A, E, E, E, A, 0.35f, 3, 1.02f, 1.0f, 0.14f},
+};
+
+std::u16string breit(const std::string& s) { return plattform::utf16_wandeln(s); }
+
+void schreiben(const std::string& pfad, const std::string& inhalt) {
+    std::ofstream f(pfad, std::ios::binary | std::ios::trunc);
+    f << inhalt;
+}
+
+// Zeitstempel einer neu geschriebenen Datei sollen sich sicher unterscheiden.
+void kurz_warten() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+
+}  // namespace
+
+TEST(Einstellungen, ZerlegenNachTabelle) {
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.inhalt);
+        const Einstellungen e = einstellungen_zerlegen(f.inhalt);
+        EXPECT_EQ(e.an, f.an);
+        EXPECT_EQ(e.farbe, f.farbe);
+        EXPECT_EQ(e.leuchten, f.leuchten);
+        EXPECT_EQ(e.smaa, f.smaa);
+        EXPECT_EQ(e.pruefbild, f.pruefbild);
+        EXPECT_FLOAT_EQ(e.schaerfe, f.schaerfe);
+        EXPECT_EQ(e.verfahren, f.verfahren);
+        EXPECT_FLOAT_EQ(e.kontrast, f.kontrast);
+        EXPECT_FLOAT_EQ(e.saettigung, f.saettigung);
+        EXPECT_FLOAT_EQ(e.leuchtstaerke, f.leuchtstaerke);
+        // Feste Werte bleiben fest, was immer die Datei sagt.
+        EXPECT_FLOAT_EQ(e.weisspunkt, 4.0f);
+        EXPECT_FLOAT_EQ(e.rauschen, 0.3f);
+    }
+}
+
+TEST(Einstellungen, DateiLesenUndGrenzen) {
+    const std::string ordner = frischer_ordner("lesen");
+    Einstellungen e;
+    e.kontrast = 1.5f;
+    EXPECT_FALSE(einstellungen_lesen(breit(ordner + "/fehlt.ini"), e));
+    EXPECT_FALSE(einstellungen_lesen(u"", e));
+    EXPECT_FLOAT_EQ(e.kontrast, 1.5f);  // bei Misserfolg unberuehrt
+
+    // Das Lesen beginnt bei den Vorgaben, nicht beim uebergebenen Datensatz.
+    schreiben(ordner + "/a.ini", "bild_an=1\n");
+    ASSERT_TRUE(einstellungen_lesen(breit(ordner + "/a.ini"), e));
+    EXPECT_EQ(e.an, 1);
+    EXPECT_FLOAT_EQ(e.kontrast, 1.02f);
+
+    // Genau 1 MiB wird gelesen, ein Byte mehr nicht.
+    std::string gross = "bild_an=1\n";
+    gross.resize(1048576, ' ');
+    schreiben(ordner + "/grenze.ini", gross);
+    e = Einstellungen{};
+    ASSERT_TRUE(einstellungen_lesen(breit(ordner + "/grenze.ini"), e));
+    EXPECT_EQ(e.an, 1);
+    schreiben(ordner + "/gross.ini", gross + " ");
+    e = Einstellungen{};
+    EXPECT_FALSE(einstellungen_lesen(breit(ordner + "/gross.ini"), e));
+    EXPECT_EQ(e.an, 0);
+
+    // Gescheiterte Groesse oder gescheitertes Lesen: nichts wird geschrieben.
+    for (const char* aufruf : {"GetFileSizeEx", "ReadFile", "CreateFileW"}) {
+        SCOPED_TRACE(aufruf);
+        plattform::ersatz::stoerung_setzen(aufruf, plattform::e_fail);
+        e = Einstellungen{};
+        EXPECT_FALSE(einstellungen_lesen(breit(ordner + "/a.ini"), e));
+        EXPECT_EQ(e.an, 0);
+        plattform::ersatz::stoerungen_aufheben();
+    }
+}
+
+TEST(Einstellungen, Standardpfad) {
+    const char* alt = std::getenv("APPDATA");
+    const std::string gesichert = alt ? alt : "";
+    setenv("APPDATA", "/home/fahrer/.daten", 1);
+    EXPECT_EQ(einstellungen_standardpfad(), u"/home/fahrer/.daten/Kranich/settings.ini");
+    setenv("APPDATA", "", 1);
+    EXPECT_EQ(einstellungen_standardpfad(), u"");
+    setenv("APPDATA", std::string(259, 'a').c_str(), 1);
+    EXPECT_FALSE(einstellungen_standardpfad().empty());
+    setenv("APPDATA", std::string(260, 'a').c_str(), 1);
+    EXPECT_EQ(einstellungen_standardpfad(), u"");
+    unsetenv("APPDATA");
+    EXPECT_EQ(einstellungen_standardpfad(), u"");
+    if (alt) setenv("APPDATA", gesichert.c_str(), 1);
+}
+
+TEST(Einstellungen, ZeileNennt) {
+    Einstellungen e;
+    const auto standard = im_kind([&] {
+        einstellungen_zeile(e);
+        return 0;
+    });
+    EXPECT_EQ(standard.ausgabe,
+              "Einstellungen: Farbe und Belichtung an, Ueberstrahlen an, Kantenglaettung an, Schaerfen 35 %\n");
+    e.farbe = 0;
+    e.smaa = 0;
+    e.pruefbild = 1;
+    e.schaerfe = 0.005f;
+    const auto anders = im_kind([&] {
+        einstellungen_zeile(e);
+        return 0;
+    });
+    EXPECT_EQ(anders.ausgabe,
+              "Einstellungen: Farbe und Belichtung aus, Ueberstrahlen an, Kantenglaettung aus, Schaerfen 0 %, "
+              "PRUEFBILD\n");
+}
+
+// Nachlesen im laufenden Betrieb, Schritt fuer Schritt an einer Datei.
+TEST(Einstellungen, PruefenFolgtDerDatei) {
+    const std::string ordner = frischer_ordner("pruefen");
+    const std::u16string pfad = breit(ordner + "/settings.ini");
+    const auto ergebnis = im_kind([&]() -> int {
+        Einstellungen aktuell;
+        aktuell.an = 1;
+        bool erzwingen = false;
+        Einstellungswache w{pfad, 0, aktuell, erzwingen};
+        int fehler = 0;
+        auto pruefe = [&](bool erwartet, const char* schritt) {
+            if (einstellungen_pruefen(w) != erwartet) {
+                std::printf("FEHLER bei %s\n", schritt);
+                ++fehler;
+            }
+        };
+        pruefe(false, "keine Datei");
+        schreiben(ordner + "/settings.ini", "bild_an=1\nbild_schaerfe=60\n");
+        pruefe(true, "neue Datei");
+        pruefe(false, "unveraendert");
+        kurz_warten();
+        schreiben(ordner + "/settings.ini", "bild_schaerfe=60\r\nbild_an=1\r\n");
+        pruefe(false, "gleiche Werte neu geschrieben");
+        kurz_warten();
+        schreiben(ordner + "/settings.ini", "bild_an=1\nbild_schaerfe=60\nfremd=3\nbild_pruefbild=1\n");
+        pruefe(true, "Pruefbild an");
+        // Gescheitertes Lesen: Zeit gemerkt, kein neuer Versuch bis zur naechsten Aenderung.
+        kurz_warten();
+        schreiben(ordner + "/settings.ini", "bild_an=1\n");
+        plattform::ersatz::stoerung_setzen("CreateFileW", plattform::e_accessdenied);
+        pruefe(false, "gesperrt");
+        pruefe(false, "gesperrt, unveraendert");
+        // Loeschen behaelt die Einstellungen.
+        std::filesystem::remove(ordner + "/settings.ini");
+        pruefe(false, "geloescht");
+        if (aktuell.pruefbild != 1) ++fehler;
+        // Mit --erzwingen bleibt "an" an, andere Aenderungen gelten.
+        erzwingen = true;
+        schreiben(ordner + "/settings.ini", "bild_an=0\nbild_kontrast=1.5\n");
+        pruefe(true, "erzwungen");
+        if (aktuell.an != 1 || aktuell.kontrast != 1.5f) ++fehler;
+        // Ohne --erzwingen schaltet bild_an=0 ab, ohne Einstellungszeile.
+        erzwingen = false;
+        kurz_warten();
+        schreiben(ordner + "/settings.ini", "bild_an=0\nbild_kontrast=1.5\n");
+        pruefe(true, "abgeschaltet");
+        if (aktuell.an != 0) ++fehler;
+        return fehler;
+    });
+    EXPECT_EQ(ergebnis.code, 0) << ergebnis.ausgabe;
+    const std::vector<std::string> erwartet = {
+        "Einstellungen: Farbe und Belichtung an, Ueberstrahlen an, Kantenglaettung an, Schaerfen 60 %",
+        "Einstellungen: Farbe und Belichtung an, Ueberstrahlen an, Kantenglaettung an, Schaerfen 60 %, PRUEFBILD",
+        "Einstellungen: Farbe und Belichtung an, Ueberstrahlen an, Kantenglaettung an, Schaerfen 35 %",
+    };
+    EXPECT_EQ(ergebnis.zeilen(), erwartet);
+}

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "plattform/system.h"
+#include "protokoll/fehlertext.h"
+#include "protokoll/protokoll.h"
+#include "tests/grundlagen/kindlauf.h"
+
+namespace {
+std::string lesen(const std::string& pfad) {
+    std::ifstream f(pfad, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+const std::regex vorsatz_zeile(R"(\d\d:\d\d:\d\d\.\d\d\d .*)");
+}  // namespace
+
+TEST(Protokoll, UmgeleitetOhneZeitDateiMitZeit) {
+    const std::string datei = frischer_ordner("protokoll") + "/k.log";
+    for (bool terminal : {false, true}) {
+        SCOPED_TRACE(terminal ? "Terminal" : "Pipe");
+        const auto e = im_kind(
+            [&] {
+                Protokoll::datei_oeffnen(plattform::utf16_wandeln(datei));
+                Protokoll::zeile("Hallo %d", 42);
+                return 0;
+            },
+            terminal);
+        const auto zeilen = e.zeilen();
+        ASSERT_EQ(zeilen.size(), 1u);
+        if (terminal) EXPECT_TRUE(std::regex_match(zeilen[0], std::regex(R"(\d\d:\d\d:\d\d\.\d\d\d Hallo 42)")));
+        else EXPECT_EQ(zeilen[0], "Hallo 42");
+    }
+    // Die Datei haengt an und traegt immer die Zeit.
+    const std::string inhalt = lesen(datei);
+    const std::regex zwei(R"(\d\d:\d\d:\d\d\.\d\d\d Hallo 42\n\d\d:\d\d:\d\d\.\d\d\d Hallo 42\n)");
+    EXPECT_TRUE(std::regex_match(inhalt, zwei)) << inhalt;
+}
+
+TEST(Protokoll, LangeZeileWirdBei1023BytesGeschnitten) {
+    const std::string lang(3000, 'x');
+    const auto e = im_kind([&] {
+        Protokoll::zeile("%s", lang.c_str());
+        Protokoll::zeile("danach");
+        return 0;
+    });
+    EXPECT_EQ(e.ausgabe, std::string(1023, 'x') + "\ndanach\n");
+}
+
+TEST(Protokoll, UnschreibbareDateiLaesstNurDieKonsole) {
+    const auto e = im_kind([] {
+        Protokoll::datei_oeffnen(u"/gibt/es/nicht/k.log");
+        Protokoll::zeile("weiter");
+        return 0;
+    });
+    EXPECT_EQ(e.ausgabe, "weiter\n");
+}
+
+TEST(Protokoll, SpurBudgetAusBildSpur) {
+    struct Fall {
+        const char* wert;  // nullptr: nicht gesetzt
+        int zeilen;
+    };
+    const Fall faelle[] = {{nullptr, 0}, {"", 0}, {"0", 400}, {"abc", 400}, {"1", 400}, {"5000", 5000},
+                           {"12345678901234567890", 400}};
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.wert ? f.wert : "(fehlt)");
+        const auto e = im_kind([&] {
+            if (f.wert) setenv("BILD_SPUR", f.wert, 1);
+            else unsetenv("BILD_SPUR");
+            const bool an = Protokoll::spur_an();
+            for (int i = 0; i < 6000; ++i) Protokoll::spur("Schritt %d", i);
+            return an == (f.zeilen > 0) && !Protokoll::spur_an() ? 0 : 1;
+        });
+        EXPECT_EQ(e.code, 0);
+        const auto zeilen = e.zeilen();
+        ASSERT_EQ(static_cast<int>(zeilen.size()), f.zeilen);
+        if (!zeilen.empty()) {
+            EXPECT_EQ(zeilen.front(), "spur: Schritt 0");
+            EXPECT_EQ(zeilen.back(), "spur: Schritt " + std::to_string(f.zeilen - 1));
+        }
+    }
+}
+
+TEST(Protokoll, SpurtextWirdBei511BytesGeschnitten) {
+    const std::string lang(800, 'y');
+    const auto e = im_kind([&] {
+        setenv("BILD_SPUR", "1", 1);
+        Protokoll::spur("%s", lang.c_str());
+        return 0;
+    });
+    EXPECT_EQ(e.ausgabe, "spur: " + std::string(511, 'y') + "\n");
+}
+
+TEST(Fehlertext, ErsatzKenntSeineCodes) {
+    EXPECT_EQ(fehlertext(0x80070057u), "0x80070057 The parameter is incorrect.");
+    EXPECT_EQ(fehlertext(0x12345678u), "0x12345678");
+    EXPECT_EQ(fehlertext(std::int32_t(-2147467259)), "0x80004005 Unspecified error");
+}
+
+TEST(Uhr, SekundenBeginnenBeiNullUndSteigen) {
+    const double a = sekunden();
+    EXPECT_LT(a, 0.1);
+    plattform::schlafen(20);
+    const double b = sekunden();
+    EXPECT_GE(b - a, 0.015);
+}
