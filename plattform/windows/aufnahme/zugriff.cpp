@@ -1,0 +1,98 @@
+// Die Bitte um randlose Aufnahme (GraphicsCaptureAccess.RequestAccessAsync) und das
+// Warten ohne Zeitgrenze auf die Antwort des Systems.
+#include "plattform/aufnahme.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "plattform/windows/aufnahme/com.h"
+#include "plattform/windows/aufnahme/laufzeit_schnittstellen.h"
+
+namespace plattform {
+namespace {
+
+using winrt::Com;
+
+// Setzt ein Win32-Ereignis, sobald die Operation fertig ist (auf welchem Faden auch immer).
+class Fertigmelder final : public winrt::IAccessCompletedHandler {
+public:
+    explicit Fertigmelder(HANDLE ereignis) : ereignis_(ereignis) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** objekt) override {
+        if (!objekt) return E_POINTER;
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, winrt::iid_access_completed_handler) ||
+            IsEqualIID(iid, winrt::iid_agile)) {
+            *objekt = static_cast<winrt::IAccessCompletedHandler*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *objekt = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++zaehler_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG n = --zaehler_;
+        if (n == 0) delete this;
+        return n;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(winrt::IAccessOperation*, winrt::AsyncStatus) override {
+        SetEvent(ereignis_);
+        return S_OK;
+    }
+
+private:
+    ~Fertigmelder() { CloseHandle(ereignis_); }
+    HANDLE ereignis_;  // eigener Griff, mit dem Melder geschlossen
+    std::atomic<ULONG> zaehler_{1};
+};
+
+}  // namespace
+
+Ergebnis aufnahmezugriff_erbitten(std::int32_t art, std::int32_t& status) {
+    Com<winrt::IGraphicsCaptureAccessStatics> statik;
+    HRESULT hr = winrt::fabrik_holen(L"Windows.Graphics.Capture.GraphicsCaptureAccess",
+                                     winrt::iid_capture_access_statics, statik);
+    if (FAILED(hr)) return hr;
+    Com<winrt::IAccessOperation> operation;
+    hr = statik->RequestAccessAsync(art, operation.setzen());
+    if (FAILED(hr)) return hr;
+    if (!operation) return E_POINTER;
+
+    HANDLE fertig = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!fertig) return aus_win32(GetLastError());
+    // Der Melder bekommt einen eigenen Griff: so bleibt das Ereignis gueltig, auch wenn
+    // das System den Melder erst nach unserem Warten loslaesst.
+    HANDLE fuer_melder = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), fertig, GetCurrentProcess(), &fuer_melder, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+        const DWORD fehler = GetLastError();
+        CloseHandle(fertig);
+        return aus_win32(fehler);
+    }
+    auto* melder = new Fertigmelder(fuer_melder);
+    hr = operation->put_Completed(melder);
+    melder->Release();
+    if (SUCCEEDED(hr)) WaitForSingleObject(fertig, INFINITE);
+    CloseHandle(fertig);
+    if (FAILED(hr)) return hr;
+
+    Com<winrt::IAsyncInfo> info;
+    hr = operation.abfragen(winrt::iid_async_info, info);
+    if (FAILED(hr)) return hr;
+    winrt::AsyncStatus zustand = winrt::async_gestartet;
+    hr = info->get_Status(&zustand);
+    if (FAILED(hr)) return hr;
+    if (zustand == winrt::async_abgebrochen) return e_abgebrochen;
+    if (zustand == winrt::async_fehler) {
+        HRESULT fehler = E_FAIL;
+        if (FAILED(info->get_ErrorCode(&fehler))) return E_FAIL;
+        return FAILED(fehler) ? fehler : E_FAIL;
+    }
+    INT32 antwort = 0;
+    hr = operation->GetResults(&antwort);
+    if (SUCCEEDED(hr)) status = antwort;
+    return hr;
+}
+
+}  // namespace plattform
