@@ -1,0 +1,284 @@
+// SMAA, zweiter Durchgang: Mischgewichte. Fuer jede Kante des Kantenbilds
+// werden die Enden der Linie gesucht (erst diagonal, dann waagrecht bzw.
+// senkrecht), das Muster an beiden Enden bestimmt und der Flaechenanteil aus
+// der Flaechentabelle gelesen. Einstellungen: 16 Suchschritte orthogonal,
+// 8 diagonal, Eckenrundung 25 %, ein Teilpunkt (alle Teilpunktindizes 0).
+#include "gemeinsam.hlsli"
+
+Texture2D t_kanten : register(t0);
+Texture2D t_flaeche : register(t1);
+Texture2D t_suche : register(t2);
+
+static const float suchschritte = 16.0;
+static const float suchschritte_diagonal = 8.0;
+static const float eckenrundung = 0.75;          // 1 - 25 %
+static const float tabelle_abstand = 16.0;       // groesster orthogonaler Abstand der Tabelle
+static const float tabelle_abstand_diagonal = 20.0;
+static const float2 tabelle_texel = float2(1.0 / 160.0, 1.0 / 560.0);
+
+float2 kante(float2 uv)
+{
+    return t_kanten.SampleLevel(s_linear, uv, 0).rg;
+}
+
+// --- Diagonale Linien ----------------------------------------------------------
+
+// Eine bilineare Abtastung mit Viertelversatz liest zwei Kanten zugleich; Rot
+// kommt dabei als 0.25 oder 1.0, Gruen als 0.75 oder 1.0 an. Zurueck auf 0/1.
+float2 diagonal_entschluesseln(float2 e)
+{
+    e.r = e.r * abs(5.0 * e.r - 3.75);
+    return round(e);
+}
+
+float4 diagonal_entschluesseln4(float4 e)
+{
+    e.rb = e.rb * abs(5.0 * e.rb - 3.75);
+    return round(e);
+}
+
+// Sucht entlang 'richtung', solange beide Kanten der Treppe da sind. Gibt die
+// Schrittzahl und den Kantenwert am Ende zurueck; 'ende' die Kanten dort.
+float2 diagonal_suchen1(float2 uv, float2 richtung, out float2 ende)
+{
+    float3 lauf = float3(uv, -1.0);
+    float wert = 1.0;
+    ende = float2(0.0, 0.0);
+    [loop] while (lauf.z < suchschritte_diagonal - 1.0 && wert > 0.9)
+    {
+        lauf += float3(richtung * g_metrik.xy, 1.0);
+        ende = kante(lauf.xy);
+        wert = dot(ende, float2(0.5, 0.5));
+    }
+    return float2(lauf.z, wert);
+}
+
+// Wie oben fuer die andere Diagonale; liest beide Kanten mit einer Abtastung
+// um einen Viertelpunkt nach rechts versetzt.
+float2 diagonal_suchen2(float2 uv, float2 richtung, out float2 ende)
+{
+    float3 lauf = float3(uv.x + 0.25 * g_metrik.x, uv.y, -1.0);
+    float wert = 1.0;
+    ende = float2(0.0, 0.0);
+    [loop] while (lauf.z < suchschritte_diagonal - 1.0 && wert > 0.9)
+    {
+        lauf += float3(richtung * g_metrik.xy, 1.0);
+        ende = diagonal_entschluesseln(kante(lauf.xy));
+        wert = dot(ende, float2(0.5, 0.5));
+    }
+    return float2(lauf.z, wert);
+}
+
+float2 flaeche_diagonal(float2 abstand, float2 kreuzung)
+{
+    float2 uv = tabelle_abstand_diagonal * kreuzung + abstand;
+    uv = tabelle_texel * uv + 0.5 * tabelle_texel;
+    uv.x += 0.5;  // die diagonalen Muster liegen in der rechten Haelfte
+    return t_flaeche.SampleLevel(s_linear, uv, 0).rg;
+}
+
+float2 diagonale_gewichte(float2 uv, float2 e)
+{
+    float2 gewichte = float2(0.0, 0.0);
+    float2 m = g_metrik.xy;
+    float2 ende;
+    float4 d;
+
+    // Diagonale von links unten nach rechts oben.
+    if (e.r > 0.0)
+    {
+        d.xz = diagonal_suchen1(uv, float2(-1.0, 1.0), ende);
+        d.x += float(ende.y > 0.9);
+    }
+    else
+    {
+        d.xz = float2(0.0, 0.0);
+    }
+    d.yw = diagonal_suchen1(uv, float2(1.0, -1.0), ende);
+
+    [branch] if (d.x + d.y > 2.0)
+    {
+        float4 lage = float4(-d.x + 0.25, d.x, d.y, -d.y - 0.25) * m.xyxy + uv.xyxy;
+        float4 c;
+        c.xy = t_kanten.SampleLevel(s_linear, lage.xy, 0, int2(-1, 0)).rg;
+        c.zw = t_kanten.SampleLevel(s_linear, lage.zw, 0, int2(1, 0)).rg;
+        c.yxwz = diagonal_entschluesseln4(c.xyzw);
+        float2 kreuzung = 2.0 * c.xz + c.yw;
+        // Ohne gefundenes Ende zaehlt keine Kreuzung.
+        if (d.z >= 0.9) kreuzung.x = 0.0;
+        if (d.w >= 0.9) kreuzung.y = 0.0;
+        gewichte += flaeche_diagonal(d.xy, kreuzung);
+    }
+
+    // Diagonale von links oben nach rechts unten.
+    d.xz = diagonal_suchen2(uv, float2(-1.0, -1.0), ende);
+    if (t_kanten.SampleLevel(s_linear, uv, 0, int2(1, 0)).r > 0.0)
+    {
+        d.yw = diagonal_suchen2(uv, float2(1.0, 1.0), ende);
+        d.y += float(ende.y > 0.9);
+    }
+    else
+    {
+        d.yw = float2(0.0, 0.0);
+    }
+
+    [branch] if (d.x + d.y > 2.0)
+    {
+        float4 lage = float4(-d.x, -d.x, d.y, d.y) * m.xyxy + uv.xyxy;
+        float4 c;
+        c.x = t_kanten.SampleLevel(s_linear, lage.xy, 0, int2(-1, 0)).g;
+        c.y = t_kanten.SampleLevel(s_linear, lage.xy, 0, int2(0, -1)).r;
+        c.zw = t_kanten.SampleLevel(s_linear, lage.zw, 0, int2(1, 0)).gr;
+        float2 kreuzung = 2.0 * c.xz + c.yw;
+        if (d.z >= 0.9) kreuzung.x = 0.0;
+        if (d.w >= 0.9) kreuzung.y = 0.0;
+        gewichte += flaeche_diagonal(d.xy, kreuzung).gr;
+    }
+
+    return gewichte;
+}
+
+// --- Waagrechte und senkrechte Linien --------------------------------------------
+
+// Laenge des letzten Suchschritts aus der Suchtabelle: die bilinear gelesenen
+// Kanten zweier Punkte sagen, wo genau die Linie endet. 'haelfte' waehlt die
+// linke (0) oder rechte (0.5) Haelfte der gepackten 64x16-Tabelle.
+float suchlaenge(float2 e, float haelfte)
+{
+    float2 skala = float2(0.5, -2.0);
+    float2 verschiebung = float2(haelfte == 0.0 ? 0.0078125 : 0.5234375, 2.03125);
+    return t_suche.SampleLevel(s_linear, skala * e + verschiebung, 0).r;
+}
+
+// Schrittweite zwei Punkte: jede bilineare Abtastung liest zwei Kanten.
+float suchen_links(float2 uv, float grenze)
+{
+    float2 e = float2(0.0, 1.0);
+    [loop] while (uv.x > grenze && e.g > 0.8281 && e.r == 0.0)
+    {
+        e = kante(uv);
+        uv.x -= 2.0 * g_metrik.x;
+    }
+    float rest = -(255.0 / 127.0) * suchlaenge(e, 0.0) + 3.25;
+    return g_metrik.x * rest + uv.x;
+}
+
+float suchen_rechts(float2 uv, float grenze)
+{
+    float2 e = float2(0.0, 1.0);
+    [loop] while (uv.x < grenze && e.g > 0.8281 && e.r == 0.0)
+    {
+        e = kante(uv);
+        uv.x += 2.0 * g_metrik.x;
+    }
+    float rest = -(255.0 / 127.0) * suchlaenge(e, 0.5) + 3.25;
+    return -g_metrik.x * rest + uv.x;
+}
+
+float suchen_hoch(float2 uv, float grenze)
+{
+    float2 e = float2(1.0, 0.0);
+    [loop] while (uv.y > grenze && e.r > 0.8281 && e.g == 0.0)
+    {
+        e = kante(uv);
+        uv.y -= 2.0 * g_metrik.y;
+    }
+    float rest = -(255.0 / 127.0) * suchlaenge(e.gr, 0.0) + 3.25;
+    return g_metrik.y * rest + uv.y;
+}
+
+float suchen_runter(float2 uv, float grenze)
+{
+    float2 e = float2(1.0, 0.0);
+    [loop] while (uv.y < grenze && e.r > 0.8281 && e.g == 0.0)
+    {
+        e = kante(uv);
+        uv.y += 2.0 * g_metrik.y;
+    }
+    float rest = -(255.0 / 127.0) * suchlaenge(e.gr, 0.5) + 3.25;
+    return -g_metrik.y * rest + uv.y;
+}
+
+// Flaechenanteil fuer eine Linie der Laenge d (wurzelverdichtet) mit den
+// Kreuzungskanten e1, e2 an ihren Enden.
+float2 flaeche(float2 wurzel_abstand, float e1, float e2)
+{
+    float2 uv = tabelle_abstand * round(4.0 * float2(e1, e2)) + wurzel_abstand;
+    uv = tabelle_texel * uv + 0.5 * tabelle_texel;
+    return t_flaeche.SampleLevel(s_linear, uv, 0).rg;
+}
+
+// Eckenrundung: an einer echten Ecke wird weniger gemischt, in der Mitte einer
+// Linie (beide Enden gleich weit) je Ende nur halb.
+float2 eckenfaktor(float2 d, float4 q, float4 r)
+{
+    float2 seite = step(d.xy, d.yx);
+    float2 rundung = eckenrundung * seite / (seite.x + seite.y);
+    float2 faktor = float2(1.0, 1.0);
+    faktor.x -= rundung.x * q.x + rundung.y * q.y;
+    faktor.y -= rundung.x * r.x + rundung.y * r.y;
+    return saturate(faktor);
+}
+
+float4 haupt(Pixel p) : SV_Target0
+{
+    float2 m = g_metrik.xy;
+    float2 uv = p.uv;
+    float2 punkt = uv * g_metrik.zw;
+
+    // Versaetze der Referenz: Suchanfaenge und Suchgrenzen.
+    float4 o0 = uv.xyxy + m.xyxy * float4(-0.25, -0.125, 1.25, -0.125);
+    float4 o1 = uv.xyxy + m.xyxy * float4(-0.125, -0.25, -0.125, 1.25);
+    float4 o2 = float4(o0.x, o0.z, o1.y, o1.w) + float4(m.x, m.x, m.y, m.y) * float4(-2.0, 2.0, -2.0, 2.0) * suchschritte;
+
+    float4 gewichte = float4(0.0, 0.0, 0.0, 0.0);
+    float2 e = t_kanten.SampleLevel(s_linear, uv, 0).rg;
+
+    [branch] if (e.g > 0.0)
+    {
+        // Kante oben: erst diagonal, nur ohne Diagonale waagrecht.
+        gewichte.rg = diagonale_gewichte(uv, e);
+        [branch] if (gewichte.r == -gewichte.g)
+        {
+            float3 lage;
+            lage.x = suchen_links(o0.xy, o2.x);
+            lage.y = o1.y;
+            float e1 = t_kanten.SampleLevel(s_linear, lage.xy, 0).r;
+            lage.z = suchen_rechts(o0.zw, o2.y);
+            float2 d = abs(round(g_metrik.zz * float2(lage.x, lage.z) - punkt.xx));
+            float e2 = t_kanten.SampleLevel(s_linear, lage.zy, 0, int2(1, 0)).r;
+            gewichte.rg = flaeche(sqrt(d), e1, e2);
+
+            float4 q = float4(t_kanten.SampleLevel(s_linear, float2(lage.x, uv.y), 0, int2(0, 1)).r,
+                              t_kanten.SampleLevel(s_linear, float2(lage.z, uv.y), 0, int2(1, 1)).r, 0.0, 0.0);
+            float4 r = float4(t_kanten.SampleLevel(s_linear, float2(lage.x, uv.y), 0, int2(0, -2)).r,
+                              t_kanten.SampleLevel(s_linear, float2(lage.z, uv.y), 0, int2(1, -2)).r, 0.0, 0.0);
+            gewichte.rg *= eckenfaktor(d, q, r);
+        }
+        else
+        {
+            e.r = 0.0;  // die Diagonale deckt auch die senkrechte Kante
+        }
+    }
+
+    [branch] if (e.r > 0.0)
+    {
+        // Kante links.
+        float3 lage;
+        lage.y = suchen_hoch(o1.xy, o2.z);
+        lage.x = o0.x;
+        float e1 = t_kanten.SampleLevel(s_linear, lage.xy, 0).g;
+        lage.z = suchen_runter(o1.zw, o2.w);
+        float2 d = abs(round(g_metrik.ww * float2(lage.y, lage.z) - punkt.yy));
+        float e2 = t_kanten.SampleLevel(s_linear, lage.xz, 0, int2(0, 1)).g;
+        gewichte.ba = flaeche(sqrt(d), e1, e2);
+
+        float4 q = float4(t_kanten.SampleLevel(s_linear, float2(uv.x, lage.y), 0, int2(1, 0)).g,
+                          t_kanten.SampleLevel(s_linear, float2(uv.x, lage.z), 0, int2(1, 1)).g, 0.0, 0.0);
+        float4 r = float4(t_kanten.SampleLevel(s_linear, float2(uv.x, lage.y), 0, int2(-2, 0)).g,
+                          t_kanten.SampleLevel(s_linear, float2(uv.x, lage.z), 0, int2(-2, 1)).g, 0.0, 0.0);
+        gewichte.ba *= eckenfaktor(d, q, r);
+    }
+
+    return gewichte;
+}
