@@ -85,7 +85,7 @@ constexpr std::uint32_t abbilden_lesen = 1;
 constexpr std::uint32_t abbilden_nicht_warten = 0x100000;  // DO_NOT_WAIT
 
 // D3D11_QUERY
-constexpr std::uint32_t abfrage_zeitstempel_unterbrechung = 1;  // TIMESTAMP_DISJOINT
+constexpr std::uint32_t abfrage_zeitstempel_unterbrechung = 3;  // TIMESTAMP_DISJOINT
 constexpr std::uint32_t abfrage_zeitstempel = 2;                // TIMESTAMP
 
 // D3D11_ASYNC_GETDATA_FLAG
