@@ -45,10 +45,12 @@ float3 lin(float3 c)
     return exp2(2.2 * log2(max(c, 0.00001)));
 }
 
-// Linear -> gespeicherte Farbe.
+// Linear -> gespeicherte Farbe. Die Untergrenze ist das Bild der Untergrenze von
+// lin (0.00001 hoch 2.2): so bleibt Schwarz schwarz und enc(lin(c)) = c. Mit
+// 0.00001 auch hier kaeme Schwarz als 1.4/255 zurueck.
 float3 enc(float3 c)
 {
-    return exp2(0.45454547 * log2(max(c, 0.00001)));
+    return exp2(0.45454547 * log2(max(c, 1e-11)));
 }
 
 // e hoch x ueber die Zweierpotenz, wie alle Programme es rechnen.
