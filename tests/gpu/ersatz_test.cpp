@@ -1,0 +1,391 @@
+// Die Ersatz-Grafikkarte zeichnet nach den Regeln von Direct3D 11: Ursprung oben links,
+// Punktmitten bei +0.5, Klemmen, discard, Konstanten je Draw, Formate, Kopien, Zeit.
+#include <cstring>
+
+#include "plattform/ersatz/praesentation.h"
+#include "tests/gpu/hilfen.h"
+
+using namespace plattform;
+using probe::Programm;
+
+namespace {
+
+class Zeichnen : public probe::Gpu {};
+
+std::vector<float> halbe(const std::vector<std::uint8_t>& roh) {
+    std::vector<float> f(roh.size() / 2);
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        std::uint16_t h;
+        std::memcpy(&h, &roh[i * 2], 2);
+        f[i] = probe::halb_zu_float(h);
+    }
+    return f;
+}
+
+TEST_F(Zeichnen, UvUndLageStehenAnDenPunktmittenMitUrsprungObenLinks) {
+    auto t = textur(4, 2, format_r16g16b16a16_float);
+    auto z = ziel(t.get());
+    durchgang_vorbereiten(z.get(), 4, 2);
+    auto p = ps(Programm::uv_ps);
+    kontext->pixelprogramm_setzen(p.get());
+    kontext->zeichnen(3, 0);
+    auto f = halbe(lesen(t.get()));
+    ASSERT_EQ(f.size(), 4u * 2 * 4);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const float* px = &f[(y * 4 + x) * 4];
+            EXPECT_FLOAT_EQ(px[0], (x + 0.5f) / 4) << x << "," << y;
+            EXPECT_FLOAT_EQ(px[1], (y + 0.5f) / 2) << x << "," << y;
+            EXPECT_FLOAT_EQ(px[2], x + 0.5f);  // SV_Position in Pixeln
+            EXPECT_FLOAT_EQ(px[3], y + 0.5f);
+        }
+}
+
+TEST_F(Zeichnen, DreieckGegenDenUhrzeigersinnWirdWieInDirect3DVerworfen) {
+    auto t = textur(2, 2, format_r8g8b8a8_unorm);
+    auto z = ziel(t.get());
+    const float grau[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    kontext->ziel_leeren(z.get(), grau);
+    durchgang_vorbereiten(z.get(), 2, 2, Programm::gegen_vs);
+    auto p = ps(Programm::uv_ps);
+    kontext->pixelprogramm_setzen(p.get());
+    kontext->zeichnen(3, 0);
+    for (std::uint8_t b : lesen(t.get())) EXPECT_EQ(b, 128);
+}
+
+TEST_F(Zeichnen, DiscardLaesstDasZielUnberuehrt) {
+    auto t = textur(2, 2, format_r8g8b8a8_unorm);
+    auto z = ziel(t.get());
+    const float farbe[4] = {0.2f, 0.4f, 0.6f, 0.8f};
+    kontext->ziel_leeren(z.get(), farbe);
+    durchgang_vorbereiten(z.get(), 2, 2);
+    auto p = ps(Programm::wert_ps);
+    kontext->pixelprogramm_setzen(p.get());
+    const float verwerfen[4] = {1, 1, 1, -1};
+    kontext->unterressource_schreiben(durchgang.get(), 0, nullptr, verwerfen, 0, 0);
+    kontext->zeichnen(3, 0);
+    auto px = lesen(t.get());
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(px[i * 4 + 0], 51);
+        EXPECT_EQ(px[i * 4 + 1], 102);
+        EXPECT_EQ(px[i * 4 + 2], 153);
+        EXPECT_EQ(px[i * 4 + 3], 204);
+    }
+}
+
+// Die Kette schreibt den Durchgangspuffer vor jedem Draw neu; jeder Draw muss seinen
+// eigenen Wert sehen, auch wenn alles in einem Stapel abgearbeitet wird.
+TEST_F(Zeichnen, KonstantenWirkenJeDrawInDerReihenfolgeDerAufrufe) {
+    constexpr int n = 8;
+    auto t = textur(n, 1, format_r8g8b8a8_unorm);
+    auto z = ziel(t.get());
+    durchgang_vorbereiten(z.get(), 1, 1);
+    auto p = ps(Programm::wert_ps);
+    kontext->pixelprogramm_setzen(p.get());
+    for (int i = 0; i < n; ++i) {
+        const float wert[4] = {i / 255.0f, (2 * i) / 255.0f, 1.0f, 1.0f};
+        kontext->unterressource_schreiben(durchgang.get(), 0, nullptr, wert, 0, 0);
+        Sichtbereich s;
+        s.x = float(i);
+        s.breite = 1;
+        s.hoehe = 1;
+        kontext->sichtbereich_setzen(s);
+        kontext->zeichnen(3, 0);
+    }
+    auto px = lesen(t.get());
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(px[i * 4 + 0], i) << i;
+        EXPECT_EQ(px[i * 4 + 1], 2 * i) << i;
+    }
+}
+
+TEST_F(Zeichnen, AbtastenKlemmtAnDenRaendernUndFiltertLinearZwischenPunktmitten) {
+    // Zwei Texel: links (200, 0, 0, 255), rechts (0, 100, 0, 255).
+    const std::uint8_t daten[8] = {200, 0, 0, 255, 0, 100, 0, 255};
+    auto q = textur(2, 1, format_r8g8b8a8_unorm, daten, 8);
+    auto qa = quelle(q.get());
+    Abtasterbeschreibung lin, punkt;
+    lin.filter = filter_linear_mip_punkt;
+    punkt.filter = filter_punkt;
+    Ref<Abtaster> a[2];
+    ASSERT_EQ(geraet->abtaster_anlegen(lin, a[0]), s_ok);
+    ASSERT_EQ(geraet->abtaster_anlegen(punkt, a[1]), s_ok);
+
+    struct Fall {
+        float u, punktweise;
+        int rot, gruen;
+    } faelle[] = {
+        {-3.0f, 1, 200, 0},  {5.0f, 1, 0, 100},  {-3.0f, 0, 200, 0}, {5.0f, 0, 0, 100},
+        {0.25f, 0, 200, 0},  {0.75f, 0, 0, 100}, {0.5f, 0, 100, 50}, {0.49f, 1, 200, 0},
+    };
+    constexpr int n = sizeof faelle / sizeof faelle[0];
+    auto t = textur(n, 1, format_r8g8b8a8_unorm);
+    auto z = ziel(t.get());
+    durchgang_vorbereiten(z.get(), 1, 1);
+    auto p = ps(Programm::abtasten_ps);
+    kontext->pixelprogramm_setzen(p.get());
+    Abtaster* roh[2] = {a[0].get(), a[1].get()};
+    kontext->ps_abtaster_setzen(0, 2, roh);
+    Quellansicht* qr = qa.get();
+    kontext->ps_quellen_setzen(0, 1, &qr);
+    for (int i = 0; i < n; ++i) {
+        const float wert[4] = {faelle[i].u, 0.5f, faelle[i].punktweise, 0};
+        kontext->unterressource_schreiben(durchgang.get(), 0, nullptr, wert, 0, 0);
+        Sichtbereich s;
+        s.x = float(i);
+        s.breite = s.hoehe = 1;
+        kontext->sichtbereich_setzen(s);
+        kontext->zeichnen(3, 0);
+    }
+    auto px = lesen(t.get());
+    for (int i = 0; i < n; ++i) {
+        EXPECT_NEAR(px[i * 4 + 0], faelle[i].rot, 1) << "u=" << faelle[i].u << " punkt=" << faelle[i].punktweise;
+        EXPECT_NEAR(px[i * 4 + 1], faelle[i].gruen, 1) << "u=" << faelle[i].u << " punkt=" << faelle[i].punktweise;
+    }
+}
+
+TEST_F(Zeichnen, QuelleDieZugleichZielIstLiestAlsLeer) {
+    auto t = textur(1, 1, format_r8g8b8a8_unorm);
+    auto z = ziel(t.get());
+    auto qa = quelle(t.get());
+    const float weiss[4] = {1, 1, 1, 1};
+    kontext->ziel_leeren(z.get(), weiss);
+    durchgang_vorbereiten(z.get(), 1, 1);
+    Abtasterbeschreibung punkt;
+    Ref<Abtaster> a;
+    ASSERT_EQ(geraet->abtaster_anlegen(punkt, a), s_ok);
+    Abtaster* ar[2] = {a.get(), a.get()};
+    kontext->ps_abtaster_setzen(0, 2, ar);
+    Quellansicht* qr = qa.get();
+    kontext->ps_quellen_setzen(0, 1, &qr);
+    auto p = ps(Programm::abtasten_ps);
+    kontext->pixelprogramm_setzen(p.get());
+    const float wert[4] = {0.5f, 0.5f, 1, 0};
+    kontext->unterressource_schreiben(durchgang.get(), 0, nullptr, wert, 0, 0);
+    kontext->zeichnen(3, 0);
+    for (std::uint8_t b : lesen(t.get())) EXPECT_EQ(b, 0);
+}
+
+// Ein Programm schreibt (0.25, 0.5, 0.75, 1) in jedes Format der Kette; die Bytes zeigen
+// Umrechnung und Reihenfolge (BGRA: Blau zuerst).
+TEST_F(Zeichnen, FormateRechnenUmWieDirect3D) {
+    struct Fall {
+        std::uint32_t format;
+        std::vector<std::uint8_t> erwartet;
+    };
+    const float v[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    auto halb = [](float f) {  // exakte Halbwerte: 0.25, 0.5, 0.75, 1.0
+        std::uint16_t h = f == 0.25f ? 0x3400 : f == 0.5f ? 0x3800 : f == 0.75f ? 0x3A00 : 0x3C00;
+        return std::vector<std::uint8_t>{std::uint8_t(h & 0xFF), std::uint8_t(h >> 8)};
+    };
+    std::vector<std::uint8_t> h16;
+    for (float f : v)
+        for (auto b : halb(f)) h16.push_back(b);
+    std::vector<std::uint8_t> r32(4);
+    std::memcpy(r32.data(), &v[0], 4);
+    Fall faelle[] = {
+        {format_b8g8r8a8_unorm, {191, 128, 64, 255}}, {format_r8g8b8a8_unorm, {64, 128, 191, 255}},
+        {format_r8g8_unorm, {64, 128}},                {format_r8_unorm, {64}},
+        {format_r16g16b16a16_float, h16},              {format_r32_float, r32},
+    };
+    auto p = ps(Programm::wert_ps);
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.format);
+        auto t = textur(1, 1, f.format);
+        auto z = ziel(t.get());
+        durchgang_vorbereiten(z.get(), 1, 1);
+        kontext->pixelprogramm_setzen(p.get());
+        kontext->unterressource_schreiben(durchgang.get(), 0, nullptr, v, 0, 0);
+        kontext->zeichnen(3, 0);
+        EXPECT_EQ(lesen(t.get()), f.erwartet);
+        // Hin und zurueck ueber Anfangsdaten: Bytes bleiben unveraendert.
+        auto u = textur(1, 1, f.format, f.erwartet.data(), std::uint32_t(f.erwartet.size()));
+        EXPECT_EQ(lesen(u.get()), f.erwartet);
+    }
+}
+
+TEST_F(Zeichnen, BereichKopierenSetztDenKastenAnDieZielstelle) {
+    std::uint8_t daten[4 * 4];
+    for (int i = 0; i < 16; ++i) daten[i] = std::uint8_t(10 + i);
+    auto q = textur(4, 4, format_r8_unorm, daten, 4);
+    auto t = textur(4, 4, format_r8_unorm);
+    Kasten k;
+    k.links = 1;
+    k.oben = 1;
+    k.rechts = 3;
+    k.unten = 3;
+    kontext->bereich_kopieren(t.get(), 0, 0, 2, 0, q.get(), 0, &k);
+    // Ein Kasten ueber den Rand der Quelle kopiert nichts.
+    Kasten aussen = k;
+    aussen.rechts = 5;
+    kontext->bereich_kopieren(t.get(), 0, 0, 0, 0, q.get(), 0, &aussen);
+    auto px = lesen(t.get());
+    const std::uint8_t erwartet[16] = {0, 0, 0, 0, 0, 0, 0, 0, 15, 16, 0, 0, 19, 20, 0, 0};
+    EXPECT_EQ(px, std::vector<std::uint8_t>(erwartet, erwartet + 16));
+}
+
+TEST_F(Zeichnen, TexturOhneAnfangsdatenIstSchwarzUndUpdateSubresourceErsetztSie) {
+    auto t = textur(2, 2, format_b8g8r8a8_unorm);
+    for (auto b : lesen(t.get())) EXPECT_EQ(b, 0);
+    std::uint8_t daten[2 * 12] = {};  // Zeilenabstand 12 > 8
+    for (int y = 0; y < 2; ++y)
+        for (int i = 0; i < 8; ++i) daten[y * 12 + i] = std::uint8_t(y * 8 + i + 1);
+    kontext->unterressource_schreiben(t.get(), 0, nullptr, daten, 12, 0);
+    auto px = lesen(t.get());
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(px[i], i + 1);
+}
+
+TEST_F(Zeichnen, ZeitstempelSteigenUndUnterbrechungNenntDieFrequenz) {
+    Ref<Abfrage> klammer, anfang, ende;
+    ASSERT_EQ(geraet->abfrage_anlegen(abfrage_zeitstempel_unterbrechung, klammer), s_ok);
+    ASSERT_EQ(geraet->abfrage_anlegen(abfrage_zeitstempel, anfang), s_ok);
+    ASSERT_EQ(geraet->abfrage_anlegen(abfrage_zeitstempel, ende), s_ok);
+    std::uint64_t wert = 0;
+    EXPECT_LT(kontext->daten_holen(anfang.get(), &wert, 8, 0), 0) << "nie beendet";
+
+    auto t = textur(64, 64, format_r8g8b8a8_unorm);
+    auto z = ziel(t.get());
+    kontext->beginnen(klammer.get());
+    kontext->beenden(anfang.get());
+    durchgang_vorbereiten(z.get(), 64, 64);
+    auto p = ps(Programm::uv_ps);
+    kontext->pixelprogramm_setzen(p.get());
+    for (int i = 0; i < 20; ++i) kontext->zeichnen(3, 0);
+    kontext->beenden(ende.get());
+    kontext->beenden(klammer.get());
+    // Ohne Abschicken kann nichts fertig sein.
+    EXPECT_EQ(kontext->daten_holen(ende.get(), &wert, 8, daten_nicht_abschicken), abfrage_nicht_fertig);
+
+    Zeitstempelunterbrechung u;
+    Ergebnis e;
+    while ((e = kontext->daten_holen(klammer.get(), &u, sizeof u, 0)) == abfrage_nicht_fertig) {
+    }
+    ASSERT_EQ(e, s_ok);
+    EXPECT_EQ(u.unterbrochen, 0);
+    EXPECT_GT(u.frequenz, 0u);
+    std::uint64_t a = 0, b = 0;
+    ASSERT_EQ(kontext->daten_holen(anfang.get(), &a, 8, 0), s_ok);
+    ASSERT_EQ(kontext->daten_holen(ende.get(), &b, 8, 0), s_ok);
+    EXPECT_GT(b, a);
+    EXPECT_LT(double(b - a) / double(u.frequenz), 60.0);
+}
+
+TEST_F(Zeichnen, BereitstellungstexturMitNichtWartenMeldetNochBeschaeftigt) {
+    auto t = textur(32, 32, format_r8g8b8a8_unorm);
+    Texturbeschreibung b;
+    t->beschreibung(b);
+    EXPECT_EQ(b.breite, 32u);
+    EXPECT_EQ(b.format, format_r8g8b8a8_unorm);
+    b.nutzung = nutzung_bereitstellung;
+    b.bindung = 0;
+    b.cpu_zugriff = cpu_lesen;
+    Ref<Textur> bereit;
+    ASSERT_EQ(geraet->textur_anlegen(b, nullptr, bereit), s_ok);
+    kontext->ressource_kopieren(bereit.get(), t.get());
+    Abbildung a;
+    Ergebnis e = kontext->abbilden(bereit.get(), 0, abbilden_lesen, abbilden_nicht_warten, a);
+    EXPECT_TRUE(e == dxgi_error_was_still_drawing || e == s_ok);
+    if (e == s_ok) kontext->abbildung_loesen(bereit.get(), 0);
+    ASSERT_EQ(kontext->abbilden(bereit.get(), 0, abbilden_lesen, 0, a), s_ok);
+    EXPECT_EQ(a.zeilenabstand, 32u * 4);
+    // Zweimal abbilden geht nicht.
+    Abbildung zweite;
+    EXPECT_LT(kontext->abbilden(bereit.get(), 0, abbilden_lesen, 0, zweite), 0);
+    kontext->abbildung_loesen(bereit.get(), 0);
+}
+
+// --- Bildkette -------------------------------------------------------------------------
+struct Empfangen {
+    Fenstergriff fenster = 0;
+    std::uint32_t breite = 0, hoehe = 0;
+    std::vector<std::uint8_t> bgra;
+};
+Empfangen empfangen;
+
+void empfaenger(Fenstergriff f, std::uint32_t b, std::uint32_t h, const std::uint8_t* bgra, std::size_t abstand) {
+    empfangen.fenster = f;
+    empfangen.breite = b;
+    empfangen.hoehe = h;
+    empfangen.bgra.clear();
+    for (std::uint32_t y = 0; y < h; ++y) empfangen.bgra.insert(empfangen.bgra.end(), bgra + y * abstand, bgra + y * abstand + b * 4);
+}
+
+class Bildkette_ : public probe::Gpu {
+protected:
+    Bildkettenbeschreibung beschreibung(std::uint32_t tauschart = tausch_flip_verwerfen) {
+        Bildkettenbeschreibung b;
+        b.breite = b.hoehe = 16;
+        b.tauschart = tauschart;
+        return b;
+    }
+    Ref<Fabrik2> fabrik2() {
+        Ref<Fabrik2> f;
+        EXPECT_EQ(fabrik->als_fabrik2(f), s_ok);
+        return f;
+    }
+};
+
+TEST_F(Bildkette_, PresentReichtDasBildAnDenDesktop) {
+    ersatz::praesentation_empfaenger_setzen(empfaenger);
+    Ref<Bildkette> kette;
+    ASSERT_EQ(fabrik2()->bildkette_anlegen(geraet.get(), 77, beschreibung(), kette), s_ok);
+    ASSERT_EQ(kette->puffer_anpassen(0, 3, 2, format_unbekannt, 0), s_ok);
+    Ref<Textur> rueck;
+    ASSERT_EQ(kette->puffer_holen(0, rueck), s_ok);
+    Texturbeschreibung b;
+    rueck->beschreibung(b);
+    EXPECT_EQ(b.breite, 3u);
+    EXPECT_EQ(b.hoehe, 2u);
+    EXPECT_EQ(b.format, format_b8g8r8a8_unorm);
+    auto z = ziel(rueck.get());
+    const float farbe[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+    kontext->ziel_leeren(z.get(), farbe);
+    ASSERT_EQ(kette->zeigen(0, 0), s_ok);
+    EXPECT_EQ(empfangen.fenster, 77u);
+    EXPECT_EQ(empfangen.breite, 3u);
+    EXPECT_EQ(empfangen.hoehe, 2u);
+    ASSERT_EQ(empfangen.bgra.size(), 3u * 2 * 4);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(empfangen.bgra[i * 4 + 0], 0);
+        EXPECT_EQ(empfangen.bgra[i * 4 + 1], 128);
+        EXPECT_EQ(empfangen.bgra[i * 4 + 2], 255);
+    }
+    ersatz::praesentation_empfaenger_setzen(nullptr);
+}
+
+TEST_F(Bildkette_, RegelnDerBildketteWieDxgi) {
+    Ref<Bildkette> kette, zweite;
+    // FLIP_DISCARD abschaltbar, FLIP_SEQUENTIAL geht dann.
+    ersatz::grafikangebot().flip_verwerfen = false;
+    EXPECT_LT(fabrik2()->bildkette_anlegen(geraet.get(), 5, beschreibung(), kette), 0);
+    EXPECT_FALSE(kette);
+    ASSERT_EQ(fabrik2()->bildkette_anlegen(geraet.get(), 5, beschreibung(tausch_flip_nacheinander), kette), s_ok);
+    // Ein Fenster, eine Bildkette.
+    EXPECT_EQ(fabrik2()->bildkette_anlegen(geraet.get(), 5, beschreibung(tausch_flip_nacheinander), zweite),
+              e_accessdenied);
+    // Solange eine Ansicht des Rueckpuffers lebt, scheitert ResizeBuffers.
+    Ref<Textur> rueck;
+    ASSERT_EQ(kette->puffer_holen(0, rueck), s_ok);
+    auto z = ziel(rueck.get());
+    EXPECT_EQ(kette->puffer_anpassen(0, 8, 8, format_unbekannt, 0), dxgi_error_invalid_call);
+    z = nullptr;
+    rueck = nullptr;
+    EXPECT_EQ(kette->puffer_anpassen(0, 8, 8, format_unbekannt, 0), s_ok);
+    EXPECT_EQ(fabrik->fenster_zuordnen(5, zuordnung_keine_fensteraenderung | zuordnung_kein_alt_enter), s_ok);
+    EXPECT_EQ(ersatz::grafikangebot().zuordnung_fenster, 5u);
+    EXPECT_EQ(ersatz::grafikangebot().zuordnung_flags, 3u);
+    // Nach dem Loslassen ist das Fenster wieder frei.
+    kette = nullptr;
+    EXPECT_EQ(fabrik2()->bildkette_anlegen(geraet.get(), 5, beschreibung(tausch_flip_nacheinander), zweite), s_ok);
+}
+
+TEST_F(Bildkette_, EntferntesGeraetMeldetSichBeimPresent) {
+    Ref<Bildkette> kette;
+    ASSERT_EQ(fabrik2()->bildkette_anlegen(geraet.get(), 6, beschreibung(), kette), s_ok);
+    EXPECT_EQ(geraet->entfernungsgrund(), s_ok);
+    ersatz::geraet_entfernen(geraet.get(), dxgi_error_device_removed);
+    EXPECT_EQ(kette->zeigen(0, 0), dxgi_error_device_removed);
+    EXPECT_EQ(geraet->entfernungsgrund(), dxgi_error_device_removed);
+}
+
+}  // namespace
