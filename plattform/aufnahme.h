@@ -53,8 +53,9 @@ public:
 // Windows.Graphics.DirectX.Direct3D11.IDirect3DDevice: das Geraet, wie die Aufnahme es nimmt.
 class Aufnahmegeraet : public Objekt {};
 
-// CreateDirect3D11DeviceFromDXGIDevice mit dem IDXGIDevice des Geraets, als IDirect3DDevice.
-Ergebnis aufnahmegeraet_anlegen(Dxgigeraet* dxgi, Ref<Aufnahmegeraet>& geraet);
+// CreateDirect3D11DeviceFromDXGIDevice mit dem IDXGIDevice 'dxgi' des Geraets 'd3d', als
+// IDirect3DDevice. Windows nimmt nur 'dxgi'; der Ersatz legt die Bilder auf 'd3d' an.
+Ergebnis aufnahmegeraet_anlegen(Grafikgeraet* d3d, Dxgigeraet* dxgi, Ref<Aufnahmegeraet>& geraet);
 
 // GraphicsCaptureItem: das aufgenommene Fenster.
 class Aufnahmeelement : public Objekt {

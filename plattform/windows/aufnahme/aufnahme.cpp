@@ -8,8 +8,8 @@
 
 #include "plattform/windows/aufnahme/com.h"
 #include "plattform/windows/aufnahme/ereignis_handler.h"
-#include "plattform/windows/aufnahme/gpu_bruecke.h"
 #include "plattform/windows/aufnahme/laufzeit_schnittstellen.h"
+#include "plattform/windows/gpu/zugang.h"
 
 namespace plattform {
 namespace {
@@ -122,10 +122,10 @@ public:
         Com<winrt::IDirect3DDxgiInterfaceAccess> zugang;
         hr = oberflaeche.abfragen(winrt::iid_dxgi_interface_access, zugang);
         if (FAILED(hr)) return hr;
-        Com<ID3D11Texture2D> d3d;
-        hr = zugang->GetInterface(__uuidof(ID3D11Texture2D), d3d.setzen_void());
+        Com<ID3D11Texture2D> roh_textur;
+        hr = zugang->GetInterface(__uuidof(ID3D11Texture2D), roh_textur.setzen_void());
         if (FAILED(hr)) return hr;
-        t = winrt::textur_einhuellen(d3d.get());
+        t = d3d::textur_einhuellen(roh_textur.get());
         return t ? S_OK : E_NOINTERFACE;
     }
     Ergebnis systemzeit(std::int64_t& zeit) override {
@@ -223,8 +223,8 @@ private:
 
 }  // namespace
 
-Ergebnis aufnahmegeraet_anlegen(Dxgigeraet* dxgi, Ref<Aufnahmegeraet>& geraet) {
-    IDXGIDevice* d = winrt::dxgi_zeiger(dxgi);
+Ergebnis aufnahmegeraet_anlegen(Grafikgeraet*, Dxgigeraet* dxgi, Ref<Aufnahmegeraet>& geraet) {
+    IDXGIDevice* d = d3d::dxgi_zeiger(dxgi);
     if (!d) return E_INVALIDARG;
     const Geraetehuelle huelle = geraetehuelle_finden();
     if (!huelle) return aus_win32(ERROR_PROC_NOT_FOUND);

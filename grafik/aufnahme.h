@@ -1,0 +1,44 @@
+// Die Aufnahme des OMSI-Fensters mit Windows.Graphics.Capture auf dem gemeinsamen Geraet:
+// ein frei laufender Vorrat von zwei Bildern, ein Ereignis fuer jedes angekommene Bild und
+// fuer das Schliessen des Fensters, und die Uebergabe des jeweils neuesten Bildes.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "plattform/aufnahme.h"
+#include "plattform/ereignis.h"
+#include "plattform/gpu.h"
+
+class Aufnahme {
+public:
+    Aufnahme() = default;
+    ~Aufnahme();
+    Aufnahme(const Aufnahme&) = delete;
+    Aufnahme& operator=(const Aufnahme&) = delete;
+
+    // true: die Aufnahme laeuft. false: 'text' nennt den Grund; was schon angelegt war,
+    // bleibt bis beenden() in den Feldern.
+    bool starten(plattform::Grafikgeraet* d3d, plattform::Fenstergriff fenster, std::string& text);
+    // true: ein neues Bild; die Textur gehoert zu ihm und gilt, solange es in 'bild' liegt.
+    // breite und hoehe sind der nutzbare Teil oben links, beide mindestens 1; zeit in 100 ns.
+    bool naechstes_bild(plattform::Ref<plattform::Textur>& textur, std::int32_t& breite, std::int32_t& hoehe,
+                        std::int64_t& zeit);
+    void bild_freigeben();
+    // Haelt alles in fester Reihenfolge an; sicher auf halb gestarteten oder beendeten Aufnahmen.
+    void beenden();
+
+    plattform::Ref<plattform::Aufnahmegeraet> geraet;
+    plattform::Ref<plattform::Aufnahmeelement> element;
+    plattform::Ref<plattform::Bildvorrat> vorrat;
+    plattform::Ref<plattform::Aufnahmesitzung> sitzung;
+    plattform::Ref<plattform::Aufnahmebild> bild;  // das ausgegebene, noch nicht zurueckgegebene Bild
+    plattform::Anmeldemarke anmeldung_bild = 0;
+    plattform::Anmeldemarke anmeldung_geschlossen = 0;
+    plattform::GroesseInt32 groesse;               // Groesse der Puffer des Vorrats
+    plattform::Ref<plattform::Ereignis> ereignis;  // fuer jedes Bild und beim Schliessen gesetzt
+    std::atomic<bool> geschlossen{false};
+    bool ohne_rahmen = false;
+    bool jedes_bild = false;
+};
