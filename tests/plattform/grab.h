@@ -1,0 +1,30 @@
+// Schirmbilder fuer die Fenstertests: ueber GDI abgegriffen (auf beiden Plattformen durch die
+// Plattformschicht) und, wenn gewuenscht, als BMP abgelegt.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plattform/fenster.h"
+
+namespace hilfe {
+
+struct Schirmbild {
+    plattform::Rechteck bereich;
+    std::vector<std::uint32_t> punkte;  // 0x00RRGGBB bis auf das vierte Byte
+    // 0x00RRGGBB des Schirmpunkts (x, y) relativ zum Bereich; 0xFFFFFFFF ausserhalb.
+    std::uint32_t bei(std::int32_t x, std::int32_t y) const;
+};
+
+// GetDC(nullptr), DIB-Abschnitt, BitBlt mit SRCCOPY | CAPTUREBLT, GdiFlush.
+bool schirm_greifen(const plattform::Rechteck& bereich, Schirmbild& bild);
+// Der Klientbereich eines Fensters auf dem Schirm.
+bool klient_greifen(plattform::Fenstergriff fenster, Schirmbild& bild);
+// Legt das Bild als BMP in den Ordner aus BILD_BILDER, wenn die Variable gesetzt ist.
+void ablegen(const Schirmbild& bild, const std::string& name);
+
+// Arbeitet die Nachrichten des Fadens so lange ab.
+void pumpen(double sekunden);
+
+}  // namespace hilfe
