@@ -51,7 +51,7 @@ Ergebnis shader_uebersetzen(const Shaderquelle& quelle, Programmcode& code, std:
         meldung = "d3dcompiler_47.dll mit D3DCompile nicht ladbar";
         return u.ladefehler ? aus_win32(u.ladefehler) : e_fail;
     }
-    if (!quelle.hlsl || !quelle.einstieg || !quelle.ziel) return e_invalidarg;
+    if (!quelle.name || !quelle.hlsl || !quelle.einstieg || !quelle.ziel) return e_invalidarg;
     ID3DBlob* programm = nullptr;
     ID3DBlob* fehler = nullptr;
     const HRESULT hr = u.uebersetzen(quelle.hlsl, quelle.hlsl_laenge, quelle.name, nullptr, nullptr, quelle.einstieg,
@@ -60,6 +60,10 @@ Ergebnis shader_uebersetzen(const Shaderquelle& quelle, Programmcode& code, std:
     if (fehler) fehler->Release();
     if (FAILED(hr) || !programm) {
         if (programm) programm->Release();
+        // Manche Fehler (etwa ein unbekanntes Ziel) kommen ohne Text; der Aufrufer soll
+        // trotzdem erfahren, welches Programm scheiterte.
+        if (meldung.empty())
+            meldung = std::string(quelle.name) + ": " + quelle.einstieg + " (" + quelle.ziel + ") nicht uebersetzbar";
         return FAILED(hr) ? hr : e_fail;
     }
     const auto* anfang = static_cast<const std::uint8_t*>(programm->GetBufferPointer());

@@ -1,0 +1,325 @@
+// Die Grafikschicht auf DXGI und Direct3D 11: HLSL-Uebersetzung mit D3DCompile, ein Zeichnen
+// mit selbst uebersetzten Programmen ueber alle Setz-Aufrufe und die Bildkette eines Fensters.
+// Die Programme bleiben bei dem HLSL, das auch Wines Uebersetzer kennt (kein ?:, keine
+// Aufrufe eigener Funktionen, kein discard).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "plattform/fenster.h"
+#include "plattform/gpu.h"
+
+using namespace plattform;
+
+namespace {
+
+// Volles Dreieck aus SV_VertexID, im Uhrzeigersinn auf dem Schirm.
+constexpr char voll_vs[] = R"(
+float4 haupt(uint i : SV_VertexID) : SV_Position
+{
+    float u = float((i << 1) & 2);
+    float v = float(i & 2);
+    return float4(2.0 * u - 1.0, 1.0 - 2.0 * v, 0.0, 1.0);
+}
+)";
+
+// Liest t1 mit s1 an der Punktmitte, skaliert mit b1; vertauscht Rot und Blau.
+constexpr char tausch_ps[] = R"(
+cbuffer Durchgang : register(b1) { float4 g_wechsel; };
+Texture2D t_bild : register(t1);
+SamplerState s_punkt : register(s1);
+float4 haupt(float4 lage : SV_Position) : SV_Target
+{
+    float4 c = t_bild.Sample(s_punkt, lage.xy * g_wechsel.xy);
+    return float4(c.b, c.g, c.r, g_wechsel.z);
+}
+)";
+
+Shaderquelle quelle(const char* name, const char* text, std::size_t laenge, const char* ziel,
+                    const char* einstieg = "haupt") {
+    Shaderquelle q;
+    q.name = name;
+    q.hlsl = text;
+    q.hlsl_laenge = laenge;
+    q.einstieg = einstieg;
+    q.ziel = ziel;
+    return q;
+}
+
+class D3d : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(fabrik_anlegen(fabrik), s_ok);
+        ASSERT_EQ(fabrik->adapter_aufzaehlen(0, adapter), s_ok);
+        const std::uint32_t stufen[] = {stufe_11_1, stufe_11_0, stufe_10_1, stufe_10_0};
+        ASSERT_EQ(geraet_anlegen(adapter.get(), anlegen_bgra, stufen, 4, geraet, stufe, kontext), s_ok);
+    }
+
+    Ref<Textur> textur(std::uint32_t b, std::uint32_t h, std::uint32_t format, std::uint32_t bindung,
+                       const void* daten = nullptr, std::uint32_t zeilenabstand = 0) {
+        Texturbeschreibung t;
+        t.breite = b;
+        t.hoehe = h;
+        t.format = format;
+        t.bindung = bindung;
+        Anfangsdaten a{daten, zeilenabstand, 0};
+        Ref<Textur> aus;
+        EXPECT_EQ(geraet->textur_anlegen(t, daten ? &a : nullptr, aus), s_ok);
+        return aus;
+    }
+
+    // Ueber eine Bereitstellungstextur zurueckgelesen, 4 Bytes je Punkt, dicht gepackt.
+    std::vector<std::uint8_t> lesen(Textur* t) {
+        Texturbeschreibung b;
+        t->beschreibung(b);
+        b.nutzung = nutzung_bereitstellung;
+        b.bindung = 0;
+        b.cpu_zugriff = cpu_lesen;
+        Ref<Textur> bereit;
+        EXPECT_EQ(geraet->textur_anlegen(b, nullptr, bereit), s_ok);
+        if (!bereit) return {};
+        kontext->ressource_kopieren(bereit.get(), t);
+        Abbildung a;
+        EXPECT_EQ(kontext->abbilden(bereit.get(), 0, abbilden_lesen, 0, a), s_ok);
+        if (!a.daten) return {};
+        EXPECT_GE(a.zeilenabstand, b.breite * 4);
+        std::vector<std::uint8_t> aus(std::size_t(b.breite) * 4 * b.hoehe);
+        for (std::uint32_t y = 0; y < b.hoehe; ++y)
+            std::memcpy(aus.data() + std::size_t(y) * b.breite * 4,
+                        static_cast<const std::uint8_t*>(a.daten) + std::size_t(y) * a.zeilenabstand, b.breite * 4);
+        kontext->abbildung_loesen(bereit.get(), 0);
+        return aus;
+    }
+
+    Ref<Fabrik> fabrik;
+    Ref<Adapter> adapter;
+    Ref<Grafikgeraet> geraet;
+    Ref<Grafikkontext> kontext;
+    std::uint32_t stufe = 0;
+};
+
+TEST_F(D3d, GeraetNimmtEineStufeDerListeUndKenntBeideZusatzschnittstellen) {
+    EXPECT_TRUE(stufe == stufe_11_1 || stufe == stufe_11_0 || stufe == stufe_10_1 || stufe == stufe_10_0) << stufe;
+    Ref<Mehrfadenschutz> schutz;
+    ASSERT_EQ(geraet->mehrfadenschutz_abfragen(schutz), s_ok);
+    schutz->schutz_setzen(true);
+    Ref<Dxgigeraet> dxgi;
+    ASSERT_EQ(geraet->dxgigeraet_abfragen(dxgi), s_ok);
+    EXPECT_EQ(dxgi->hoechste_bildlatenz_setzen(1), s_ok);
+    EXPECT_EQ(geraet->entfernungsgrund(), s_ok);
+    // Ohne Stufenliste waehlt Direct3D selbst; mit einer Liste nur aus ihr.
+    const std::uint32_t nur_10[] = {stufe_10_0};
+    Ref<Grafikgeraet> g;
+    Ref<Grafikkontext> k;
+    std::uint32_t s = 0;
+    ASSERT_EQ(geraet_anlegen(adapter.get(), anlegen_bgra, nur_10, 1, g, s, k), s_ok);
+    EXPECT_EQ(s, stufe_10_0);
+    EXPECT_TRUE(k);
+}
+
+TEST_F(D3d, AdapterUndAusgaengeEndenMitNotFound) {
+    Adapterbeschreibung b;
+    ASSERT_EQ(adapter->beschreibung(b), s_ok);
+    EXPECT_FALSE(b.beschreibung.empty());
+    EXPECT_EQ(b.beschreibung.find(u'\0'), Breittext::npos);
+    std::uint32_t n = 0;
+    for (;; ++n) {
+        Ref<Ausgabe> a;
+        const Ergebnis e = adapter->ausgabe_aufzaehlen(n, a);
+        if (e == dxgi_error_not_found) {
+            EXPECT_FALSE(a);
+            break;
+        }
+        ASSERT_EQ(e, s_ok);
+        Ausgabebeschreibung ab;
+        ASSERT_EQ(a->beschreibung(ab), s_ok);
+        EXPECT_NE(ab.monitor, 0u);
+        ASSERT_LT(n, 16u);
+    }
+    EXPECT_GE(n, 1u);
+    std::uint32_t adapterzahl = 1;
+    for (;; ++adapterzahl) {
+        Ref<Adapter> a;
+        const Ergebnis e = fabrik->adapter_aufzaehlen(adapterzahl, a);
+        if (e == dxgi_error_not_found) break;
+        ASSERT_EQ(e, s_ok);
+        ASSERT_LT(adapterzahl, 16u);
+    }
+}
+
+TEST_F(D3d, UebersetzterCodeIstDxbcUndWirdZumProgramm) {
+    Programmcode vs, ps;
+    std::string meldung;
+    ASSERT_EQ(shader_uebersetzen(quelle("voll_vs", voll_vs, sizeof voll_vs - 1, "vs_4_0"), vs, meldung), s_ok)
+        << meldung;
+    ASSERT_EQ(shader_uebersetzen(quelle("tausch_ps", tausch_ps, sizeof tausch_ps - 1, "ps_4_0"), ps, meldung), s_ok)
+        << meldung;
+    ASSERT_GE(vs.bytes.size(), 4u);
+    EXPECT_EQ(std::string(vs.bytes.begin(), vs.bytes.begin() + 4), "DXBC");
+    EXPECT_EQ(vs.einstieg, "haupt");
+    Ref<Vertexprogramm> v;
+    Ref<Pixelprogramm> p;
+    EXPECT_EQ(geraet->vertexprogramm_anlegen(vs, v), s_ok);
+    EXPECT_EQ(geraet->pixelprogramm_anlegen(ps, p), s_ok);
+    // Vertexcode ist kein Pixelprogramm.
+    Ref<Pixelprogramm> falsch;
+    EXPECT_LT(geraet->pixelprogramm_anlegen(vs, falsch), 0);
+    EXPECT_FALSE(falsch);
+}
+
+TEST_F(D3d, UebersetzungsfehlerLiefertCodeUndMeldungMitDemNamen) {
+    static constexpr char kaputt[] = "float4 haupt() : SV_Target { return undefiniert; }\n";
+    struct Fall {
+        const char* text;
+        std::size_t laenge;
+        const char* einstieg;
+        const char* ziel;
+    } faelle[] = {
+        {kaputt, sizeof kaputt - 1, "haupt", "ps_4_0"},
+        {tausch_ps, sizeof tausch_ps - 1, "gibt_es_nicht", "ps_4_0"},
+        {tausch_ps, sizeof tausch_ps - 1, "haupt", "xs_9_9"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(std::string(f.einstieg) + " " + f.ziel);
+        Programmcode code;
+        std::string meldung;
+        EXPECT_LT(shader_uebersetzen(quelle("probe_kaputt", f.text, f.laenge, f.ziel, f.einstieg), code, meldung), 0);
+        EXPECT_TRUE(code.bytes.empty());
+        EXPECT_FALSE(meldung.empty());
+    }
+    Programmcode code;
+    std::string meldung;
+    shader_uebersetzen(quelle("probe_kaputt", kaputt, sizeof kaputt - 1, "ps_4_0"), code, meldung);
+    EXPECT_NE(meldung.find("probe_kaputt"), std::string::npos) << meldung;
+}
+
+// Alle Setz-Aufrufe mit Plaetzen ab 1: Konstanten b1, Abtaster s1, Quelle t1, dazu Ziel und
+// Sichtbereich; das Bild kommt mit vertauschtem Rot und Blau und dem Alpha aus b1 an.
+TEST_F(D3d, ZeichnenLiestKonstantenAbtasterUndQuelleAusIhrenPlaetzen) {
+    Programmcode vs, ps;
+    std::string meldung;
+    ASSERT_EQ(shader_uebersetzen(quelle("voll_vs", voll_vs, sizeof voll_vs - 1, "vs_4_0"), vs, meldung), s_ok);
+    ASSERT_EQ(shader_uebersetzen(quelle("tausch_ps", tausch_ps, sizeof tausch_ps - 1, "ps_4_0"), ps, meldung), s_ok);
+    Ref<Vertexprogramm> v;
+    Ref<Pixelprogramm> p;
+    ASSERT_EQ(geraet->vertexprogramm_anlegen(vs, v), s_ok);
+    ASSERT_EQ(geraet->pixelprogramm_anlegen(ps, p), s_ok);
+
+    std::uint8_t bild[4 * 2 * 4];
+    for (int i = 0; i < 32; ++i) bild[i] = std::uint8_t(8 * i + 3);
+    auto q = textur(4, 2, format_r8g8b8a8_unorm, bindung_shaderquelle, bild, 16);
+    Ref<Quellansicht> qa;
+    ASSERT_EQ(geraet->quellansicht_anlegen(q.get(), qa), s_ok);
+    auto t = textur(4, 2, format_r8g8b8a8_unorm, bindung_renderziel);
+    Ref<Zielansicht> z;
+    ASSERT_EQ(geraet->zielansicht_anlegen(t.get(), z), s_ok);
+    Pufferbeschreibung pb;
+    pb.groesse = 16;
+    pb.bindung = bindung_konstanten;
+    Ref<Puffer> b1;
+    ASSERT_EQ(geraet->puffer_anlegen(pb, nullptr, b1), s_ok);
+    const float wechsel[4] = {1.0f / 4, 1.0f / 2, 0.5f, 0};
+    kontext->unterressource_schreiben(b1.get(), 0, nullptr, wechsel, 0, 0);
+    Abtasterbeschreibung ab;
+    Ref<Abtaster> punkt;
+    ASSERT_EQ(geraet->abtaster_anlegen(ab, punkt), s_ok);
+
+    const float rot[4] = {1, 0, 0, 1};
+    kontext->ziel_leeren(z.get(), rot);
+    kontext->zustand_loeschen();
+    kontext->topologie_setzen(topologie_dreiecke);
+    kontext->vertexprogramm_setzen(v.get());
+    kontext->pixelprogramm_setzen(p.get());
+    Puffer* pf = b1.get();
+    kontext->ps_konstanten_setzen(1, 1, &pf);
+    Abtaster* af = punkt.get();
+    kontext->ps_abtaster_setzen(1, 1, &af);
+    Quellansicht* qf = qa.get();
+    kontext->ps_quellen_setzen(1, 1, &qf);
+    kontext->ziel_setzen(z.get());
+    Sichtbereich s;
+    s.breite = 4;
+    s.hoehe = 2;
+    kontext->sichtbereich_setzen(s);
+    kontext->zeichnen(3, 0);
+    kontext->ziel_setzen(nullptr);
+    Quellansicht* leer = nullptr;
+    kontext->ps_quellen_setzen(1, 1, &leer);
+
+    const auto px = lesen(t.get());
+    ASSERT_EQ(px.size(), 32u);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(px[i * 4 + 0], bild[i * 4 + 2]) << i;
+        EXPECT_EQ(px[i * 4 + 1], bild[i * 4 + 1]) << i;
+        EXPECT_EQ(px[i * 4 + 2], bild[i * 4 + 0]) << i;
+        EXPECT_EQ(px[i * 4 + 3], 128) << i;
+    }
+}
+
+class Bildkette_ : public D3d {
+protected:
+    void SetUp() override {
+        D3d::SetUp();
+        Fensterklasse k;
+        k.name = u"KranichBildGpuProbe";
+        k.funktion = fenster_standard;
+        klasse_anmelden(k);
+        Fensteranlage a;
+        a.klasse = k.name;
+        a.stil = stil::aufklapp;
+        a.breite = a.hoehe = 16;
+        fenster_anlegen(a, fenster);
+        ASSERT_NE(fenster, 0u);
+        ASSERT_EQ(fabrik->als_fabrik2(fabrik2), s_ok);
+    }
+    void TearDown() override {
+        if (fenster) fenster_zerstoeren(fenster);
+    }
+    Fenstergriff fenster = 0;
+    Ref<Fabrik2> fabrik2;
+};
+
+TEST_F(Bildkette_, AnpassenHolenLeerenUndZeigen) {
+    Bildkettenbeschreibung b;
+    b.breite = b.hoehe = 16;
+    Ref<Bildkette> kette;
+    Ergebnis e = fabrik2->bildkette_anlegen(geraet.get(), fenster, b, kette);
+    if (e < 0) {
+        EXPECT_FALSE(kette);
+        b.tauschart = tausch_flip_nacheinander;
+        e = fabrik2->bildkette_anlegen(geraet.get(), fenster, b, kette);
+    }
+    ASSERT_EQ(e, s_ok);
+    ASSERT_TRUE(kette);
+    EXPECT_EQ(fabrik2->fenster_zuordnen(fenster, zuordnung_keine_fensteraenderung | zuordnung_kein_alt_enter), s_ok);
+
+    ASSERT_EQ(kette->puffer_anpassen(0, 40, 30, format_unbekannt, 0), s_ok);
+    Ref<Textur> rueck;
+    ASSERT_EQ(kette->puffer_holen(0, rueck), s_ok);
+    Texturbeschreibung d;
+    rueck->beschreibung(d);
+    EXPECT_EQ(d.breite, 40u);
+    EXPECT_EQ(d.hoehe, 30u);
+    EXPECT_EQ(d.format, format_b8g8r8a8_unorm);
+    Ref<Zielansicht> z;
+    ASSERT_EQ(geraet->zielansicht_anlegen(rueck.get(), z), s_ok);
+    const float farbe[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+    kontext->ziel_leeren(z.get(), farbe);
+    // Solange eine Referenz auf einen Puffer lebt, verweigert DXGI das Anpassen.
+    EXPECT_EQ(kette->puffer_anpassen(0, 20, 10, format_unbekannt, 0), dxgi_error_invalid_call);
+    EXPECT_EQ(kette->zeigen(0, 0), s_ok);
+    z = nullptr;
+    rueck = nullptr;
+    ASSERT_EQ(kette->puffer_anpassen(0, 20, 10, format_unbekannt, 0), s_ok);
+    ASSERT_EQ(kette->puffer_holen(0, rueck), s_ok);
+    rueck->beschreibung(d);
+    EXPECT_EQ(d.breite, 20u);
+    EXPECT_EQ(d.hoehe, 10u);
+    rueck = nullptr;
+    EXPECT_EQ(kette->zeigen(0, 0), s_ok);
+    EXPECT_EQ(geraet->entfernungsgrund(), s_ok);
+}
+
+}  // namespace
