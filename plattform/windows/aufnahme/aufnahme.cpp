@@ -8,6 +8,7 @@
 
 #include "plattform/windows/aufnahme/com.h"
 #include "plattform/windows/aufnahme/ereignis_handler.h"
+#include "plattform/windows/aufnahme/fehlerinfo.h"
 #include "plattform/windows/aufnahme/laufzeit_schnittstellen.h"
 #include "plattform/windows/gpu/zugang.h"
 
@@ -21,8 +22,8 @@ template <class T>
 HRESULT schliessen_ueber_closable(const Com<T>& objekt) {
     Com<winrt::IClosable> c;
     HRESULT hr = objekt.abfragen(winrt::iid_closable, c);
-    if (FAILED(hr)) return hr;
-    return c->Close();
+    if (FAILED(hr)) return winrt::merken(hr);
+    return winrt::merken(c->Close());
 }
 
 winrt::SizeInt32 abi(GroesseInt32 g) { return {g.breite, g.hoehe}; }
@@ -59,7 +60,7 @@ public:
         winrt::SizeInt32 s{};
         const HRESULT hr = element->get_Size(&s);
         if (SUCCEEDED(hr)) g = {s.Width, s.Height};
-        return hr;
+        return winrt::merken(hr);
     }
     Ergebnis geschlossen_anmelden(const Ref<Ereignisempfaenger>& empfaenger, Anmeldemarke& marke) override {
         auto* h = new winrt::Elementhandler(winrt::iid_item_handler, empfaenger);
@@ -72,11 +73,11 @@ public:
             h->abschalten();
         }
         h->Release();
-        return hr;
+        return winrt::merken(hr);
     }
     Ergebnis geschlossen_abmelden(Anmeldemarke marke) override {
         anmeldungen.abschalten(marke);
-        return element->remove_Closed(winrt::Marke{marke});
+        return winrt::merken(element->remove_Closed(winrt::Marke{marke}));
     }
 
     Com<winrt::IGraphicsCaptureItem> element;
@@ -95,7 +96,7 @@ public:
         const HRESULT hr = fabrik->CreateForWindow(reinterpret_cast<HWND>(fenster), winrt::iid_capture_item,
                                                    e.setzen_void());
         if (SUCCEEDED(hr) && e) element = neu<WindowsAufnahmeelement>(std::move(e));
-        return hr;
+        return winrt::merken(hr);
     }
 
 private:
@@ -111,28 +112,28 @@ public:
         winrt::SizeInt32 s{};
         const HRESULT hr = bild->get_ContentSize(&s);
         if (SUCCEEDED(hr)) g = {s.Width, s.Height};
-        return hr;
+        return winrt::merken(hr);
     }
     Ergebnis textur(Ref<Textur>& t) override {
         t.freigeben();
         Com<IInspectable> oberflaeche;
         HRESULT hr = bild->get_Surface(oberflaeche.setzen());
-        if (FAILED(hr)) return hr;
-        if (!oberflaeche) return E_POINTER;
+        if (FAILED(hr)) return winrt::merken(hr);
+        if (!oberflaeche) return winrt::merken(E_POINTER);
         Com<winrt::IDirect3DDxgiInterfaceAccess> zugang;
         hr = oberflaeche.abfragen(winrt::iid_dxgi_interface_access, zugang);
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr)) return winrt::merken(hr);
         Com<ID3D11Texture2D> roh_textur;
         hr = zugang->GetInterface(__uuidof(ID3D11Texture2D), roh_textur.setzen_void());
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr)) return winrt::merken(hr);
         t = d3d::textur_einhuellen(roh_textur.get());
-        return t ? S_OK : E_NOINTERFACE;
+        return winrt::merken(t ? S_OK : E_NOINTERFACE);
     }
     Ergebnis systemzeit(std::int64_t& zeit) override {
         INT64 z = 0;
         const HRESULT hr = bild->get_SystemRelativeTime(&z);
         if (SUCCEEDED(hr)) zeit = z;
-        return hr;
+        return winrt::merken(hr);
     }
     Ergebnis schliessen() override { return schliessen_ueber_closable(bild); }
 
@@ -148,22 +149,22 @@ public:
     Ergebnis mauszeiger_aufnehmen(bool an) override {
         Com<winrt::IGraphicsCaptureSession2> s2;
         const HRESULT hr = sitzung.abfragen(winrt::iid_capture_session2, s2);
-        if (FAILED(hr)) return hr;
-        return s2->put_IsCursorCaptureEnabled(an ? 1 : 0);
+        if (FAILED(hr)) return winrt::merken(hr);
+        return winrt::merken(s2->put_IsCursorCaptureEnabled(an ? 1 : 0));
     }
     Ergebnis rahmen_verlangen(bool an) override {
         Com<winrt::IGraphicsCaptureSession3> s3;
         const HRESULT hr = sitzung.abfragen(winrt::iid_capture_session3, s3);
-        if (FAILED(hr)) return hr;
-        return s3->put_IsBorderRequired(an ? 1 : 0);
+        if (FAILED(hr)) return winrt::merken(hr);
+        return winrt::merken(s3->put_IsBorderRequired(an ? 1 : 0));
     }
     Ergebnis kleinster_abstand(std::int64_t ticks) override {
         Com<winrt::IGraphicsCaptureSession5> s5;
         const HRESULT hr = sitzung.abfragen(winrt::iid_capture_session5, s5);
-        if (FAILED(hr)) return hr;
-        return s5->put_MinUpdateInterval(ticks);
+        if (FAILED(hr)) return winrt::merken(hr);
+        return winrt::merken(s5->put_MinUpdateInterval(ticks));
     }
-    Ergebnis starten() override { return sitzung->StartCapture(); }
+    Ergebnis starten() override { return winrt::merken(sitzung->StartCapture()); }
     Ergebnis schliessen() override { return schliessen_ueber_closable(sitzung); }
 
 private:
@@ -177,14 +178,14 @@ public:
 
     Ergebnis neu_anlegen(Aufnahmegeraet* geraet, std::int32_t format, std::int32_t anzahl,
                          GroesseInt32 groesse) override {
-        return vorrat->Recreate(roh(geraet), format, anzahl, abi(groesse));
+        return winrt::merken(vorrat->Recreate(roh(geraet), format, anzahl, abi(groesse)));
     }
     Ergebnis naechstes_bild(Ref<Aufnahmebild>& bild) override {
         bild.freigeben();
         Com<winrt::IDirect3D11CaptureFrame> b;
         const HRESULT hr = vorrat->TryGetNextFrame(b.setzen());
         if (SUCCEEDED(hr) && b) bild = neu<WindowsAufnahmebild>(std::move(b));
-        return hr;
+        return winrt::merken(hr);
     }
     Ergebnis bild_angekommen_anmelden(const Ref<Ereignisempfaenger>& empfaenger, Anmeldemarke& marke) override {
         auto* h = new winrt::Vorrathandler(winrt::iid_frame_pool_handler, empfaenger);
@@ -197,22 +198,22 @@ public:
             h->abschalten();
         }
         h->Release();
-        return hr;
+        return winrt::merken(hr);
     }
     Ergebnis bild_angekommen_abmelden(Anmeldemarke marke) override {
         anmeldungen.abschalten(marke);
-        return vorrat->remove_FrameArrived(winrt::Marke{marke});
+        return winrt::merken(vorrat->remove_FrameArrived(winrt::Marke{marke}));
     }
     Ergebnis sitzung_anlegen(Aufnahmeelement* element, Ref<Aufnahmesitzung>& sitzung) override {
         sitzung.freigeben();
-        if (!element) return E_POINTER;
+        if (!element) return winrt::merken(E_POINTER);
         Com<winrt::IGraphicsCaptureSession> s;
         const HRESULT hr = vorrat->CreateCaptureSession(
             static_cast<WindowsAufnahmeelement*>(element)->element.get(), s.setzen());
-        if (FAILED(hr)) return hr;
-        if (!s) return E_POINTER;
+        if (FAILED(hr)) return winrt::merken(hr);
+        if (!s) return winrt::merken(E_POINTER);
         sitzung = neu<WindowsAufnahmesitzung>(std::move(s));
-        return hr;
+        return winrt::merken(hr);
     }
     Ergebnis schliessen() override { return schliessen_ueber_closable(vorrat); }
 
@@ -225,16 +226,16 @@ private:
 
 Ergebnis aufnahmegeraet_anlegen(Grafikgeraet*, Dxgigeraet* dxgi, Ref<Aufnahmegeraet>& geraet) {
     IDXGIDevice* d = d3d::dxgi_zeiger(dxgi);
-    if (!d) return E_INVALIDARG;
+    if (!d) return winrt::merken(E_INVALIDARG);
     const Geraetehuelle huelle = geraetehuelle_finden();
-    if (!huelle) return aus_win32(ERROR_PROC_NOT_FOUND);
+    if (!huelle) return winrt::merken(aus_win32(ERROR_PROC_NOT_FOUND));
     Com<IInspectable> inspektierbar;
     HRESULT hr = huelle(d, inspektierbar.setzen());
-    if (FAILED(hr)) return hr;
-    if (!inspektierbar) return E_POINTER;
+    if (FAILED(hr)) return winrt::merken(hr);
+    if (!inspektierbar) return winrt::merken(E_POINTER);
     Com<winrt::IDirect3DDevice> g;
     hr = inspektierbar.abfragen(winrt::iid_direct3d_device, g);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) return winrt::merken(hr);
     geraet = neu<WindowsAufnahmegeraet>(std::move(g));
     return S_OK;
 }
@@ -243,7 +244,7 @@ Ergebnis elementfabrik_holen(Ref<Elementfabrik>& fabrik) {
     fabrik.freigeben();
     Com<winrt::IGraphicsCaptureItemInterop> f;
     const HRESULT hr = winrt::fabrik_holen(L"Windows.Graphics.Capture.GraphicsCaptureItem", winrt::iid_item_interop, f);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) return winrt::merken(hr);
     fabrik = neu<WindowsElementfabrik>(std::move(f));
     return S_OK;
 }
@@ -254,11 +255,11 @@ Ergebnis bildvorrat_frei_anlegen(Aufnahmegeraet* geraet, std::int32_t format, st
     Com<winrt::IDirect3D11CaptureFramePoolStatics2> statik;
     HRESULT hr = winrt::fabrik_holen(L"Windows.Graphics.Capture.Direct3D11CaptureFramePool",
                                      winrt::iid_frame_pool_statics2, statik);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) return winrt::merken(hr);
     Com<winrt::IDirect3D11CaptureFramePool> v;
     hr = statik->CreateFreeThreaded(roh(geraet), format, anzahl, abi(groesse), v.setzen());
-    if (FAILED(hr)) return hr;
-    if (!v) return E_POINTER;
+    if (FAILED(hr)) return winrt::merken(hr);
+    if (!v) return winrt::merken(E_POINTER);
     vorrat = neu<WindowsBildvorrat>(std::move(v));
     return S_OK;
 }

@@ -1,12 +1,13 @@
 // Der Text zu einem Fehler der Windows-Laufzeit, wie ihn die Laufzeit selbst ihren
-// Ausnahmen mitgibt: die Beschreibung der Fehlerinfo dieses Fadens, wenn ihr Code passt,
-// sonst der Systemtext des Codes.
+// Ausnahmen mitgibt: die Beschreibung der Fehlerinfo des Fadens, wenn ihr Code passt (die
+// eingeschraenkte bevorzugt), sonst der Systemtext des Codes.
 #include "plattform/aufnahme.h"
 
 #include <windows.h>
 #include <oleauto.h>
 
 #include "plattform/windows/aufnahme/com.h"
+#include "plattform/windows/aufnahme/fehlerinfo.h"
 #include "plattform/windows/aufnahme/laufzeit_schnittstellen.h"
 
 namespace plattform {
@@ -47,24 +48,35 @@ Breittext systemtext(Ergebnis code) {
     return text;
 }
 
+// Der letzte Fehler dieses Fadens mit seiner Beschreibung (leer: keine passende).
+thread_local HRESULT gemerkter_code = S_OK;
+thread_local Breittext gemerkte_beschreibung;
+
 }  // namespace
 
-Breittext laufzeitfehler_meldung(Ergebnis code) {
+namespace winrt {
+
+HRESULT merken(HRESULT hr) {
+    if (SUCCEEDED(hr)) return hr;
     static const FehlerinfoHolen holen = fehlerinfo_funktion();
-    winrt::Com<winrt::IRestrictedErrorInfo> info;
-    if (holen && holen(info.setzen()) == S_OK && info) {
-        BSTR beschreibung = nullptr, eingeschraenkt = nullptr, faehigkeit = nullptr;
-        HRESULT fehler = S_OK;
-        if (SUCCEEDED(info->GetErrorDetails(&beschreibung, &fehler, &eingeschraenkt, &faehigkeit))) {
-            Breittext text;
-            if (fehler == code)
-                text = aus_bstr(SysStringLen(eingeschraenkt) > 0 ? eingeschraenkt : beschreibung);
-            SysFreeString(beschreibung);
-            SysFreeString(eingeschraenkt);
-            SysFreeString(faehigkeit);
-            if (fehler == code) return ohne_leerraum_am_ende(std::move(text));
-        }
-    }
+    gemerkter_code = hr;
+    gemerkte_beschreibung.clear();
+    Com<IRestrictedErrorInfo> info;
+    if (!holen || holen(info.setzen()) != S_OK || !info) return hr;
+    BSTR beschreibung = nullptr, eingeschraenkt = nullptr, faehigkeit = nullptr;
+    HRESULT fehler = S_OK;
+    if (SUCCEEDED(info->GetErrorDetails(&beschreibung, &fehler, &eingeschraenkt, &faehigkeit)) && fehler == hr)
+        gemerkte_beschreibung = aus_bstr(SysStringLen(eingeschraenkt) > 0 ? eingeschraenkt : beschreibung);
+    SysFreeString(beschreibung);
+    SysFreeString(eingeschraenkt);
+    SysFreeString(faehigkeit);
+    return hr;
+}
+
+}  // namespace winrt
+
+Breittext laufzeitfehler_meldung(Ergebnis code) {
+    if (code == gemerkter_code && !gemerkte_beschreibung.empty()) return ohne_leerraum_am_ende(gemerkte_beschreibung);
     return ohne_leerraum_am_ende(systemtext(code));
 }
 

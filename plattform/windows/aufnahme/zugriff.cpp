@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "plattform/windows/aufnahme/com.h"
+#include "plattform/windows/aufnahme/fehlerinfo.h"
 #include "plattform/windows/aufnahme/laufzeit_schnittstellen.h"
 
 namespace plattform {
@@ -28,7 +29,7 @@ public:
             return S_OK;
         }
         *objekt = nullptr;
-        return E_NOINTERFACE;
+        return winrt::merken(E_NOINTERFACE);
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++zaehler_; }
     ULONG STDMETHODCALLTYPE Release() override {
@@ -53,14 +54,14 @@ Ergebnis aufnahmezugriff_erbitten(std::int32_t art, std::int32_t& status) {
     Com<winrt::IGraphicsCaptureAccessStatics> statik;
     HRESULT hr = winrt::fabrik_holen(L"Windows.Graphics.Capture.GraphicsCaptureAccess",
                                      winrt::iid_capture_access_statics, statik);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) return winrt::merken(hr);
     Com<winrt::IAccessOperation> operation;
     hr = statik->RequestAccessAsync(art, operation.setzen());
-    if (FAILED(hr)) return hr;
-    if (!operation) return E_POINTER;
+    if (FAILED(hr)) return winrt::merken(hr);
+    if (!operation) return winrt::merken(E_POINTER);
 
     HANDLE fertig = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!fertig) return aus_win32(GetLastError());
+    if (!fertig) return winrt::merken(aus_win32(GetLastError()));
     // Der Melder bekommt einen eigenen Griff: so bleibt das Ereignis gueltig, auch wenn
     // das System den Melder erst nach unserem Warten loslaesst.
     HANDLE fuer_melder = nullptr;
@@ -68,31 +69,31 @@ Ergebnis aufnahmezugriff_erbitten(std::int32_t art, std::int32_t& status) {
                          DUPLICATE_SAME_ACCESS)) {
         const DWORD fehler = GetLastError();
         CloseHandle(fertig);
-        return aus_win32(fehler);
+        return winrt::merken(aus_win32(fehler));
     }
     auto* melder = new Fertigmelder(fuer_melder);
     hr = operation->put_Completed(melder);
     melder->Release();
     if (SUCCEEDED(hr)) WaitForSingleObject(fertig, INFINITE);
     CloseHandle(fertig);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) return winrt::merken(hr);
 
     Com<winrt::IAsyncInfo> info;
     hr = operation.abfragen(winrt::iid_async_info, info);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) return winrt::merken(hr);
     winrt::AsyncStatus zustand = winrt::async_gestartet;
     hr = info->get_Status(&zustand);
-    if (FAILED(hr)) return hr;
-    if (zustand == winrt::async_abgebrochen) return e_abgebrochen;
+    if (FAILED(hr)) return winrt::merken(hr);
+    if (zustand == winrt::async_abgebrochen) return winrt::merken(e_abgebrochen);
     if (zustand == winrt::async_fehler) {
         HRESULT fehler = E_FAIL;
-        if (FAILED(info->get_ErrorCode(&fehler))) return E_FAIL;
-        return FAILED(fehler) ? fehler : E_FAIL;
+        if (FAILED(info->get_ErrorCode(&fehler))) return winrt::merken(E_FAIL);
+        return winrt::merken(FAILED(fehler) ? fehler : E_FAIL);
     }
     INT32 antwort = 0;
     hr = operation->GetResults(&antwort);
     if (SUCCEEDED(hr)) status = antwort;
-    return hr;
+    return winrt::merken(hr);
 }
 
 }  // namespace plattform
