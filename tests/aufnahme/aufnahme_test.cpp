@@ -11,6 +11,7 @@
 #include "plattform/ersatz/gpu/grafikangebot.h"
 #include "plattform/ersatz/stoerung.h"
 #include "plattform/system.h"
+#include "protokoll/protokoll.h"
 #include "tests/aufnahme/umgebung.h"
 
 using namespace plattform;
@@ -398,6 +399,39 @@ TEST_F(AufnahmeTest, GescheitertesAbmeldenGibtTrotzdemFrei) {
     fenster_zerstoeren(f);
     EXPECT_EQ(ereignis->warten(50), warten_zeitablauf);
     EXPECT_FALSE(aufnahme.geschlossen);
+}
+
+// Mit BILD_SPUR schreibt beenden jeden Schritt vor sich; ein Fehler bricht die Reihe ab.
+TEST_F(AufnahmeTest, BeendenSpurInFesterReihenfolge) {
+    const std::string alle =
+        "spur: Aufnahme beenden: Bild freigeben\n"
+        "spur: Aufnahme beenden: FrameArrived abmelden\n"
+        "spur: Aufnahme beenden: Closed abmelden\n"
+        "spur: Aufnahme beenden: Sitzung schliessen\n"
+        "spur: Aufnahme beenden: Vorrat schliessen\n"
+        "spur: Aufnahme beenden: fertig\n";
+    const std::string bis_closed =
+        "spur: Aufnahme beenden: Bild freigeben\n"
+        "spur: Aufnahme beenden: FrameArrived abmelden\n"
+        "spur: Aufnahme beenden: Closed abmelden\n";
+    for (bool stoeren : {false, true}) {
+        SCOPED_TRACE(stoeren);
+        pruef::alles_zuruecksetzen();
+        const Fenstergriff f = pruef::testfenster({0, 0, 20, 20}, false, rot);
+        Aufnahme a;
+        ASSERT_TRUE(a.starten(grafik().geraet.get(), f, text)) << text;
+        if (stoeren) ersatz::stoerung_setzen("remove_Closed", e_fail);
+        umgebung_setzen("BILD_SPUR", "1000");
+        Protokoll::neu_beginnen();
+        testing::internal::CaptureStdout();
+        a.beenden();
+        const std::string ausgabe = testing::internal::GetCapturedStdout();
+        umgebung_setzen("BILD_SPUR", nullptr);
+        Protokoll::neu_beginnen();
+        EXPECT_EQ(ausgabe, stoeren ? bis_closed : alle);
+        EXPECT_EQ(stand().sitzungen_geschlossen, stoeren ? 0 : 1);
+        EXPECT_EQ(stand().lebende_vorraete + stand().lebende_sitzungen + stand().lebende_elemente, 0);
+    }
 }
 
 }  // namespace

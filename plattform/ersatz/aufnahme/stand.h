@@ -5,7 +5,8 @@
 // "TryGetNextFrame", "add_FrameArrived", "remove_FrameArrived", "CreateCaptureSession",
 // "get_ContentSize", "get_Surface", "GetInterface", "get_SystemRelativeTime",
 // "put_IsCursorCaptureEnabled", "put_IsBorderRequired", "put_MinUpdateInterval",
-// "StartCapture", "RequestAccessAsync", "Close" (Bild, Sitzung und Vorrat).
+// "StartCapture", "RequestAccessAsync", und IClosable::Close als "Direct3D11CaptureFrame.Close",
+// "GraphicsCaptureSession.Close" und "Direct3D11CaptureFramePool.Close".
 #pragma once
 
 #include <atomic>
