@@ -138,6 +138,39 @@ TEST_F(Fenster, ReihenfolgeUndSchichten) {
     EXPECT_EQ(wurzelfenster(b), b);
 }
 
+// Einfuegen hinter ein Fenster der anderen Schicht: die Schicht folgt der Stelle.
+TEST_F(Fenster, EinfuegenUeberDieSchichtgrenze) {
+    const Fenstergriff n1 = anlegen({50, 50, 250, 200}), n2 = anlegen({60, 60, 260, 210});
+    const Fenstergriff o1 = anlegen({70, 70, 270, 220}), o2 = anlegen({80, 80, 280, 230});
+    nach(o1, einfuegen_immer_oben);
+    nach(o2, einfuegen_immer_oben);
+    using V = std::vector<Fenstergriff>;
+    ASSERT_EQ(reihenfolge(), (V{o2, o1, n2, n1}));
+
+    // Die Schicht folgt der Stelle: hinter dem letzten Fenster "immer oben" bleibt ein normales
+    // Fenster normal, zwischen zwei Fenstern "immer oben" wird es selbst eines.
+    nach(n1, o1);
+    EXPECT_FALSE(immer_oben(n1));
+    EXPECT_EQ(reihenfolge(), (V{o2, o1, n1, n2}));
+    nach(n1, einfuegen_nicht_immer_oben);
+    ASSERT_EQ(reihenfolge(), (V{o2, o1, n1, n2}));
+    nach(n1, o2);
+    EXPECT_TRUE(immer_oben(n1));
+    EXPECT_EQ(reihenfolge(), (V{o2, n1, o1, n2}));
+    nach(n1, einfuegen_nicht_immer_oben);
+    ASSERT_EQ(reihenfolge(), (V{o2, o1, n1, n2}));
+
+    // Ein Fenster "immer oben" hinter ein normales: es verliert die Schicht.
+    nach(o2, n2);
+    EXPECT_FALSE(immer_oben(o2));
+    EXPECT_EQ(reihenfolge(), (V{o1, n1, n2, o2}));
+
+    // Ganz nach unten verliert die Schicht ebenfalls.
+    nach(o1, einfuegen_unten);
+    EXPECT_FALSE(immer_oben(o1));
+    EXPECT_EQ(reihenfolge(), (V{n1, n2, o2, o1}));
+}
+
 TEST_F(Fenster, SichtbarMinimiertWiederhergestellt) {
     const Fenstergriff f = anlegen({100, 100, 500, 400}, stil::ueberlappt, 0, probeklasse, true);
     EXPECT_TRUE(fenster_gibt_es(f));

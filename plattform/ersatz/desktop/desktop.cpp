@@ -139,15 +139,14 @@ void Desktop::einordnen(Fensterdaten& f, Fenstergriff danach) {
         const auto vor = std::find(reihenfolge.begin(), reihenfolge.end(), danach);
         if (vor == reihenfolge.end() || danach == f.griff) {
             stelle = std::min(alte_stelle, reihenfolge.size());
-        } else if (ist_oben(*this, danach) || !(f.exstil & exstil::immer_oben)) {
-            // Hinter ein Fenster der Schicht "immer oben" kommt ein normales Fenster nur bis
-            // an den Anfang seiner eigenen Schicht.
-            stelle = static_cast<size_t>(vor - reihenfolge.begin()) + 1;
-            if (!(f.exstil & exstil::immer_oben)) stelle = std::max(stelle, oberste_normale());
         } else {
-            // Ein Fenster "immer oben" hinter einem normalen verliert die Schicht.
-            f.exstil &= ~exstil::immer_oben;
+            // Die Schicht folgt der Stelle: zwischen zwei Fenstern derselben Schicht nimmt das
+            // Fenster deren Schicht an; an der Grenze der Schichten behaelt es seine.
             stelle = static_cast<size_t>(vor - reihenfolge.begin()) + 1;
+            const bool oben_davor = ist_oben(*this, danach);
+            const bool oben_danach = stelle < reihenfolge.size() && ist_oben(*this, reihenfolge[stelle]);
+            if (oben_davor && oben_danach) f.exstil |= exstil::immer_oben;
+            if (!oben_davor && !oben_danach) f.exstil &= ~exstil::immer_oben;
         }
     }
     reihenfolge.insert(reihenfolge.begin() + static_cast<std::ptrdiff_t>(stelle), f.griff);
