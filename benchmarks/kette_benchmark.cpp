@@ -1,0 +1,197 @@
+// Leistung der Effektkette je Bild, bei 1920x1080 und 2560x1440, fuer "alles an",
+// "ohne Kantenglaettung" und "ohne Ueberstrahlen", auf dem synthetischen Bild der
+// Leistungsmessung. Je Bild: Wandzeit (Aufzeichnen bis Ergebnis da), GPU-Zeit aus
+// Zeitstempeln und die GPU-Zeit jedes Durchgangs (Zeitstempel nach jedem Zeichnen).
+//
+// Aufruf: kette-benchmark [--benchmark_filter=...] [--benchmark_repetitions=N]
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effekte/effekte.h"
+#include "einstellungen/einstellungen.h"
+#include "grafik/geraet.h"
+#include "plattform/fenster.h"
+#include "plattform/gpu.h"
+#include "plattform/system.h"
+
+using namespace plattform;
+
+namespace {
+
+constexpr int aufwaermen = 10;
+constexpr int stempel_max = 40;  // mehr Durchgaenge hat kein Bild
+
+// Das synthetische Bild: Kacheln 7x5 in drei Helligkeiten ueber einem Verlauf.
+std::vector<std::uint32_t> synthetisch(int w, int h) {
+    std::vector<std::uint32_t> p(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t s = static_cast<std::uint32_t>(((x / 7 + y / 5) % 3) * 90 + (x * 255 / w) / 4);
+            p[static_cast<std::size_t>(y) * w + x] = 0xFF000000u | s << 16 | (s / 2) << 8 | (255 - s);
+        }
+    return p;
+}
+
+Einstellungen variante(const std::string& name) {
+    Einstellungen e;
+    e.an = e.farbe = e.leuchten = e.smaa = 1;
+    e.schaerfe = 0.35f;
+    e.pruefbild = 0;
+    if (name == "ohne Kantenglaettung") e.smaa = 0;
+    if (name == "ohne Ueberstrahlen") e.leuchten = 0;
+    return e;
+}
+
+// Setzt nach jedem Durchgang einen Zeitstempel.
+class Stempler : public Durchgangsbeobachter {
+public:
+    void durchgang_fertig(const char* programm) override {
+        if (anzahl + 1 >= stempel_max) return;
+        kontext->beenden(stempel[static_cast<std::size_t>(anzahl) + 1].get());
+        namen[static_cast<std::size_t>(anzahl)] = programm;
+        ++anzahl;
+    }
+    Grafikkontext* kontext = nullptr;
+    std::vector<Ref<Abfrage>> stempel;
+    std::vector<const char*> namen = std::vector<const char*>(stempel_max, "");
+    int anzahl = 0;
+};
+
+struct Kette {
+    Effekte effekte;
+    Zwischenbild ziel;
+    Stempler stempler;
+    Ref<Abfrage> unterbrechung;
+};
+
+struct Umgebung {
+    Geraet geraet;
+    std::string fehler;
+    bool bereit = false;
+    std::map<std::pair<int, int>, std::unique_ptr<Kette>> ketten;
+};
+
+Umgebung& umgebung() {
+    static Umgebung u = [] {
+        Umgebung x;
+        x.bereit = x.geraet.anlegen(monitor_am_punkt(Punkt{0, 0}, monitor_sonst_haupt), x.fehler);
+        return x;
+    }();
+    return u;
+}
+
+Kette* kette_fuer(int w, int h, std::string& fehler) {
+    Umgebung& u = umgebung();
+    if (!u.bereit) {
+        fehler = "Geraet: " + u.fehler;
+        return nullptr;
+    }
+    auto& platz = u.ketten[{w, h}];
+    if (platz) return platz.get();
+    auto k = std::make_unique<Kette>();
+    if (!k->effekte.starten(u.geraet.geraet.get(), fehler) || !k->effekte.einrichten(w, h, fehler) ||
+        !k->effekte.zwischenbild_anlegen(k->ziel, w, h, format_b8g8r8a8_unorm, fehler))
+        return nullptr;
+    const std::vector<std::uint32_t> bild = synthetisch(w, h);
+    u.geraet.kontext->unterressource_schreiben(k->effekte.eingang.textur.get(), 0, nullptr, bild.data(),
+                                               static_cast<std::uint32_t>(w) * 4, 0);
+    k->stempler.kontext = u.geraet.kontext.get();
+    k->stempler.stempel.resize(stempel_max);
+    for (auto& s : k->stempler.stempel)
+        if (!gelungen(u.geraet.geraet->abfrage_anlegen(abfrage_zeitstempel, s))) {
+            fehler = "Zeitstempel nicht anlegbar";
+            return nullptr;
+        }
+    if (!gelungen(u.geraet.geraet->abfrage_anlegen(abfrage_zeitstempel_unterbrechung, k->unterbrechung))) {
+        fehler = "Unterbrechungsabfrage nicht anlegbar";
+        return nullptr;
+    }
+    platz = std::move(k);
+    return platz.get();
+}
+
+template <class T>
+void abwarten(Grafikkontext& kontext, Abfrage* a, T& wert) {
+    while (kontext.daten_holen(a, &wert, sizeof wert, 0) == abfrage_nicht_fertig) schlafen(0);
+}
+
+void kette_messen(benchmark::State& state, int w, int h, const std::string& name) {
+    std::string fehler;
+    Kette* k = kette_fuer(w, h, fehler);
+    if (!k) {
+        state.SkipWithError(fehler.c_str());
+        return;
+    }
+    Grafikkontext& kontext = *umgebung().geraet.kontext;
+    const Einstellungen e = variante(name);
+    int bild = 0;
+    for (int i = 0; i < aufwaermen; ++i) k->effekte.rechnen(k->ziel.ziel.get(), e, 0.016 * bild++, 0.016);
+    // Erst messen, wenn das Aufwaermen auf der GPU durch ist.
+    std::uint64_t t0 = 0;
+    kontext.beenden(k->stempler.stempel[0].get());
+    abwarten(kontext, k->stempler.stempel[0].get(), t0);
+
+    double gpu_summe = 0.0;
+    std::map<std::string, double> je_durchgang;
+    for (auto _ : state) {
+        const auto anfang = std::chrono::steady_clock::now();
+        kontext.beginnen(k->unterbrechung.get());
+        kontext.beenden(k->stempler.stempel[0].get());
+        k->stempler.anzahl = 0;
+        k->effekte.beobachter = &k->stempler;
+        k->effekte.rechnen(k->ziel.ziel.get(), e, 0.016 * bild++, 0.016);
+        k->effekte.beobachter = nullptr;
+        kontext.beenden(k->unterbrechung.get());
+
+        Zeitstempelunterbrechung u;
+        abwarten(kontext, k->unterbrechung.get(), u);
+        std::vector<std::uint64_t> zeit(static_cast<std::size_t>(k->stempler.anzahl) + 1);
+        abwarten(kontext, k->stempler.stempel[static_cast<std::size_t>(k->stempler.anzahl)].get(), zeit.back());
+        const auto ende = std::chrono::steady_clock::now();
+        for (int i = 0; i < k->stempler.anzahl; ++i)
+            abwarten(kontext, k->stempler.stempel[static_cast<std::size_t>(i)].get(), zeit[static_cast<std::size_t>(i)]);
+
+        state.SetIterationTime(std::chrono::duration<double>(ende - anfang).count());
+        if (u.unterbrochen || u.frequenz == 0) {
+            state.SkipWithError("Zeitstempel unterbrochen");
+            break;
+        }
+        const double ms = 1000.0 / static_cast<double>(u.frequenz);
+        gpu_summe += static_cast<double>(zeit.back() - zeit.front()) * ms;
+        for (int i = 0; i < k->stempler.anzahl; ++i)
+            je_durchgang[k->stempler.namen[static_cast<std::size_t>(i)]] +=
+                static_cast<double>(zeit[static_cast<std::size_t>(i) + 1] - zeit[static_cast<std::size_t>(i)]) * ms;
+    }
+    state.counters["gpu_ms"] = benchmark::Counter(gpu_summe, benchmark::Counter::kAvgIterations);
+    for (const auto& [programm, summe] : je_durchgang)
+        state.counters[programm + "_ms"] = benchmark::Counter(summe, benchmark::Counter::kAvgIterations);
+    state.SetLabel(umgebung().geraet.name);
+}
+
+}  // namespace
+
+int main(int anzahl, char** argumente) {
+    benchmark::Initialize(&anzahl, argumente);
+    const std::pair<int, int> groessen[] = {{1920, 1080}, {2560, 1440}};
+    const char* varianten[] = {"alles an", "ohne Kantenglaettung", "ohne Ueberstrahlen"};
+    for (const auto& [w, h] : groessen)
+        for (const char* v : varianten) {
+            const std::string name = "Kette/" + std::to_string(w) + "x" + std::to_string(h) + "/" + v;
+            benchmark::RegisterBenchmark(name.c_str(), kette_messen, w, h, std::string(v))
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(4)
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true);
+        }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
