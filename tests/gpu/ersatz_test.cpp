@@ -1,6 +1,8 @@
 // Die Ersatz-Grafikkarte zeichnet nach den Regeln von Direct3D 11: Ursprung oben links,
 // Punktmitten bei +0.5, Klemmen, discard, Konstanten je Draw, Formate, Kopien, Zeit.
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "plattform/ersatz/praesentation.h"
 #include "tests/gpu/hilfen.h"
@@ -386,6 +388,47 @@ TEST_F(Bildkette_, EntferntesGeraetMeldetSichBeimPresent) {
     ersatz::geraet_entfernen(geraet.get(), dxgi_error_device_removed);
     EXPECT_EQ(kette->zeigen(0, 0), dxgi_error_device_removed);
     EXPECT_EQ(geraet->entfernungsgrund(), dxgi_error_device_removed);
+}
+
+}  // namespace
+
+namespace {
+
+// Die Aufnahme legt ihre Texturen auf einem eigenen Faden an, waehrend der Hauptfaden
+// zeichnet und zuruecklesst: das Geraet ist fuer mehrere Faeden geschuetzt.
+TEST_F(Zeichnen, ZweiFaedenTeilenSichDasGeraet) {
+    std::atomic<bool> fertig{false};
+    std::atomic<int> angelegt{0};
+    std::thread aufnahme([&] {
+        std::vector<std::uint8_t> bild(16 * 16 * 4);
+        for (int i = 0; i < 40; ++i) {
+            std::fill(bild.begin(), bild.end(), std::uint8_t(i));
+            Texturbeschreibung b;
+            b.breite = b.hoehe = 16;
+            b.format = format_b8g8r8a8_unorm;
+            b.bindung = bindung_shaderquelle;
+            Anfangsdaten a{bild.data(), 16 * 4, 0};
+            Ref<Textur> t;
+            if (gelungen(geraet->textur_anlegen(b, &a, t))) ++angelegt;
+        }
+        fertig = true;
+    });
+    auto t = textur(4, 4, format_r8g8b8a8_unorm);
+    auto z = ziel(t.get());
+    auto p = ps(Programm::wert_ps);
+    int runden = 0;
+    while (!fertig || runden < 5) {
+        durchgang_vorbereiten(z.get(), 4, 4);
+        kontext->pixelprogramm_setzen(p.get());
+        const float wert[4] = {(runden % 200) / 255.0f, 0, 0, 1};
+        kontext->unterressource_schreiben(durchgang.get(), 0, nullptr, wert, 0, 0);
+        kontext->zeichnen(3, 0);
+        auto px = lesen(t.get());
+        ASSERT_EQ(px[0], runden % 200);
+        ++runden;
+    }
+    aufnahme.join();
+    EXPECT_EQ(angelegt, 40);
 }
 
 }  // namespace

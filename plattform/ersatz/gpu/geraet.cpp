@@ -127,6 +127,7 @@ Ergebnis GeraetE::entfernungsgrund() {
 
 Ergebnis GeraetE::mehrfadenschutz_abfragen(Ref<Mehrfadenschutz>& aus) {
     aus = nullptr;
+    if (Ergebnis e = stoerung("QueryInterface(ID3D10Multithread)")) return e;
     if (!grafikangebot().mehrfadenschutz) return e_nointerface;
     aus = neu<MehrfadenschutzE>(kern);
     return s_ok;
@@ -134,6 +135,7 @@ Ergebnis GeraetE::mehrfadenschutz_abfragen(Ref<Mehrfadenschutz>& aus) {
 
 Ergebnis GeraetE::dxgigeraet_abfragen(Ref<Dxgigeraet>& aus) {
     aus = nullptr;
+    if (Ergebnis e = stoerung("QueryInterface(IDXGIDevice1)")) return e;
     if (!grafikangebot().dxgigeraet1) return e_nointerface;
     aus = neu<DxgigeraetE>(kern);
     return s_ok;

@@ -5,6 +5,14 @@
 // Hinter jedem Adapter steht eine Vulkan-Karte (hier Mesas lavapipe). Ohne Einstellung
 // gibt es einen Adapter, die erste Vulkan-Karte, mit einem Ausgang auf Bildschirm 1
 // (dem Hauptbildschirm des Ersatz-Desktops).
+//
+// Gezielte Fehler (ersatz::stoerung_setzen) unter diesen Namen: CreateDXGIFactory1,
+// QueryInterface(IDXGIFactory2), EnumAdapters1, GetDesc1, EnumOutputs, GetDesc,
+// D3D11CreateDevice, QueryInterface(ID3D10Multithread), QueryInterface(IDXGIDevice1),
+// GetDeviceRemovedReason, CreateTexture2D, CreateBuffer, CreateRenderTargetView,
+// CreateShaderResourceView, CreateSamplerState, CreateVertexShader, CreatePixelShader,
+// CreateQuery, Map, CreateSwapChainForHwnd, ResizeBuffers, GetBuffer, Present,
+// MakeWindowAssociation.
 #pragma once
 
 #include <cstdint>

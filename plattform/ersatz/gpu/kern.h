@@ -104,6 +104,7 @@ public:
     // Aufzeichnung
     VkCommandBuffer befehle();        // offener Stapel; beginnt einen, wenn keiner offen ist
     std::uint64_t offene_nummer();    // Nummer des offenen Stapels (beginnt einen)
+    bool noch_offen(std::uint64_t nummer) const { return offen_ && nummer >= offen_->nummer; }
     void festhalten(Objekt* objekt);  // lebt, bis der offene Stapel fertig ist
     Scheibe scheibe(VkDeviceSize groesse);
     void schranke();                  // globale Speicherschranke (ausserhalb eines Durchlaufs)

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "plattform/ersatz/gpu/kern.h"
+#include "plattform/ersatz/stoerung.h"
 
 namespace plattform::ersatz::gpu {
 
@@ -247,9 +248,10 @@ public:
         if (!t || !t->bereitstellung() || unter != 0 || art < 1 || art > 3 || t->abgebildet) return e_invalidarg;
         if ((art & 1) && !(t->b.cpu_zugriff & cpu_lesen)) return e_invalidarg;
         if ((art & 2) && !(t->b.cpu_zugriff & cpu_schreiben)) return e_invalidarg;
+        if (Ergebnis e = stoerung("Map")) return e;
         if (kern->entfernt) return dxgi_error_device_removed;
         if (!kern->fertig(t->letzte_nutzung)) {
-            if (t->letzte_nutzung >= kern->offene_nummer()) kern->abschicken();
+            if (kern->noch_offen(t->letzte_nutzung)) kern->abschicken();
             if (flags & abbilden_nicht_warten) {
                 if (!kern->fertig(t->letzte_nutzung)) return dxgi_error_was_still_drawing;
             } else {
