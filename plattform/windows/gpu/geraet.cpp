@@ -66,11 +66,13 @@ void Texturhuelle::beschreibung(Texturbeschreibung& b) {
     b.sonstiges = d.MiscFlags;
 }
 
-void Geraethuelle::unmittelbarer_kontext(Ref<Grafikkontext>& kontext) {
+Geraethuelle::Geraethuelle(ID3D11Device* g) : Huelle(g) {
     ID3D11DeviceContext* k = nullptr;
-    com->GetImmediateContext(&k);
-    umhuellen<Kontexthuelle>(k, kontext);
+    if (g) g->GetImmediateContext(&k);
+    umhuellen<Kontexthuelle>(k, kontext_);
 }
+
+void Geraethuelle::unmittelbarer_kontext(Ref<Grafikkontext>& kontext) { kontext = kontext_; }
 
 Ergebnis Geraethuelle::entfernungsgrund() { return com->GetDeviceRemovedReason(); }
 
@@ -203,8 +205,12 @@ Ergebnis geraet_anlegen(Adapter* adapter, std::uint32_t flags, const std::uint32
     D3D_FEATURE_LEVEL erreicht = static_cast<D3D_FEATURE_LEVEL>(0);
     const HRESULT hr = D3D11CreateDevice(a, art, nullptr, flags, stufen ? liste.data() : nullptr,
                                          stufen ? anzahl : 0, D3D11_SDK_VERSION, &g, &erreicht, &k);
+    // Der Kontext kommt aus der Huelle des Geraets (immer dasselbe Objekt); die zweite
+    // Referenz, die D3D11CreateDevice auf ihn gab, wird nicht gebraucht.
+    if (k) k->Release();
     d3d::umhuellen<d3d::Geraethuelle>(g, geraet);
-    d3d::umhuellen<d3d::Kontexthuelle>(k, kontext);
+    kontext = nullptr;
+    if (geraet) geraet->unmittelbarer_kontext(kontext);
     stufe = SUCCEEDED(hr) ? static_cast<std::uint32_t>(erreicht) : 0;
     return hr;
 }

@@ -55,7 +55,9 @@ public:
 
 class Geraethuelle final : public Huelle<Grafikgeraet, ID3D11Device> {
 public:
-    using Huelle::Huelle;
+    // Haelt die Huelle des unmittelbaren Kontexts von Anfang an, damit jede Abfrage dasselbe
+    // Objekt liefert, wie Windows denselben Kontext.
+    explicit Geraethuelle(ID3D11Device* g);
     void unmittelbarer_kontext(Ref<Grafikkontext>& kontext) override;
     Ergebnis entfernungsgrund() override;
     Ergebnis mehrfadenschutz_abfragen(Ref<Mehrfadenschutz>& schutz) override;
@@ -68,6 +70,9 @@ public:
     Ergebnis vertexprogramm_anlegen(const Programmcode& code, Ref<Vertexprogramm>& p) override;
     Ergebnis pixelprogramm_anlegen(const Programmcode& code, Ref<Pixelprogramm>& p) override;
     Ergebnis abfrage_anlegen(std::uint32_t art, Ref<Abfrage>& abfrage) override;
+
+private:
+    Ref<Grafikkontext> kontext_;
 };
 
 class Kontexthuelle final : public Huelle<Grafikkontext, ID3D11DeviceContext> {
