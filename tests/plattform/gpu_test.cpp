@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "grafik/geraet.h"
+#include "plattform/fenster.h"
 #include "plattform/gpu.h"
 #include "plattform/system.h"
 
@@ -245,6 +247,21 @@ TEST_F(GpuKonformitaet, ZeitstempelUmEineArbeitSteigen) {
         EXPECT_GT(u.frequenz, 0u);
         EXPECT_GE(b, a);
     }
+}
+
+// Das Geraet des Programms auf dem Hauptbildschirm, wie die Leistungsmessung es anlegt.
+TEST(GeraetKonformitaet, AmHauptbildschirm) {
+    Geraet g;
+    std::string fehler = "unberuehrt";
+    ASSERT_TRUE(g.anlegen(monitor_am_punkt(Punkt{0, 0}, monitor_sonst_haupt), fehler)) << fehler;
+    EXPECT_EQ(fehler, "unberuehrt");
+    EXPECT_TRUE(g.geraet && g.kontext && g.fabrik);
+    EXPECT_GE(g.stufe, stufe_10_0);
+    EXPECT_TRUE(g.am_omsi_bildschirm);
+    EXPECT_EQ(g.geraet->entfernungsgrund(), s_ok);
+    // Anhalten wie beim Ende eines Laufs: Zustand loeschen und abschicken.
+    g.kontext->zustand_loeschen();
+    g.kontext->abschicken();
 }
 
 }  // namespace
