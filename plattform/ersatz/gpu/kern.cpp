@@ -439,6 +439,18 @@ VkRenderPass Kern::durchlauf(VkFormat format) {
     return d;
 }
 
+void Kern::programm_vergessen(std::uint64_t nummer) {
+    for (auto it = pipelines_.begin(); it != pipelines_.end();) {
+        if (std::get<0>(it->first) == nummer || std::get<1>(it->first) == nummer) {
+            if (it->second == gebundene_pipeline) gebundene_pipeline = VK_NULL_HANDLE;
+            if (it->second) vkDestroyPipeline(geraet, it->second, nullptr);
+            it = pipelines_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 VkPipeline Kern::pipeline(std::uint64_t vs, VkShaderModule vs_modul, const std::string& vs_einstieg, std::uint64_t ps,
                           VkShaderModule ps_modul, const std::string& ps_einstieg, VkFormat format) {
     auto schluessel = std::make_tuple(vs, ps, format);

@@ -119,6 +119,9 @@ public:
     VkPipeline gebundene_pipeline = VK_NULL_HANDLE;
 
     VkRenderPass durchlauf(VkFormat format);
+    // Ein Programm endet: seine Pipelines mit. Kein Stapel nutzt sie mehr, denn jeder
+    // Stapel haelt die Programme seiner Draws fest.
+    void programm_vergessen(std::uint64_t nummer);
     VkPipeline pipeline(std::uint64_t vs, VkShaderModule vs_modul, const std::string& vs_einstieg, std::uint64_t ps,
                         VkShaderModule ps_modul, const std::string& ps_einstieg, VkFormat format);
 
@@ -204,6 +207,8 @@ class ProgrammE final : public Basis {
 public:
     explicit ProgrammE(std::shared_ptr<Kern> k) : kern(std::move(k)), nummer(neue_nummer()) {}
     ~ProgrammE() override {
+        std::lock_guard<std::recursive_mutex> s(kern->sperre);
+        kern->programm_vergessen(nummer);
         if (modul) vkDestroyShaderModule(kern->geraet, modul, nullptr);
     }
     std::shared_ptr<Kern> kern;
