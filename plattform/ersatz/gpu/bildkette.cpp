@@ -1,5 +1,6 @@
 // Bildkette des Ersatzes: ein Rueckpuffer als Textur des Geraets; Present liest ihn
-// zurueck und meldet ihn dem Ersatz-Desktop (praesentation_melden).
+// zurueck und meldet ihn dem Ersatz-Desktop (praesentation_melden) als BGRA-Zeilen;
+// Bildketten anderer Formate zeigt der Ersatz nicht.
 #include <map>
 #include <mutex>
 
@@ -74,6 +75,18 @@ public:
 
     Ergebnis zeigen(std::uint32_t sync_abstand, std::uint32_t flags) override {
         if (Ergebnis e = stoerung("Present")) return e;
+        std::uint32_t w = 0, h = 0;
+        Ergebnis e = zurueckholen(sync_abstand, flags, w, h);
+        // Gemeldet wird ohne die Sperre des Geraets: der Desktop hat seine eigene, und die
+        // Aufnahme nimmt sie in umgekehrter Reihenfolge.
+        if (e == s_ok && w && h && b.format == format_b8g8r8a8_unorm)
+            praesentation_melden(fenster, w, h, rueck_zeiger, std::size_t(w) * 4);
+        return e;
+    }
+
+    // Liest den Rueckpuffer in den Rueckholpuffer; w und h bleiben 0, wenn nichts zu zeigen ist.
+    Ergebnis zurueckholen(std::uint32_t sync_abstand, std::uint32_t flags, std::uint32_t& breite,
+                          std::uint32_t& hoehe) {
         Kern& kern = *geraet->kern;
         std::lock_guard<std::recursive_mutex> s(kern.sperre);
         if (kern.entfernt) return kern.entfernt;
@@ -105,8 +118,8 @@ public:
         kern.festhalten(puffer.get());
         kern.warten(kern.abschicken());
         if (kern.entfernt) return kern.entfernt;
-        // Der Desktop erwartet BGRA-Zeilen; andere Formate zeigt der Ersatz nicht.
-        if (b.format == format_b8g8r8a8_unorm) praesentation_melden(fenster, w, h, rueck_zeiger, std::size_t(w) * 4);
+        breite = w;
+        hoehe = h;
         return s_ok;
     }
 
