@@ -272,6 +272,10 @@ TEST_F(Fenster, FensterAmPunktUebergehtDurchklickbares) {
     fenster_zeigen(deckel, zeigen::verstecken);
     EXPECT_EQ(fenster_am_punkt(mitte), unten);
     EXPECT_NE(fenster_am_punkt({310, 310}), ueber);
+
+    // WS_EX_TRANSPARENT allein, ohne Schicht, macht ein Fenster nicht durchklickbar.
+    const Fenstergriff nur_durchsichtig = anlegen({360, 360, 640, 540}, stil::aufklapp, exstil::durchsichtig);
+    EXPECT_EQ(fenster_am_punkt(mitte), nur_durchsichtig);
 }
 
 TEST_F(Fenster, ProzessKlasseTitelVordergrund) {
@@ -557,4 +561,43 @@ TEST(Ersatzfenster, EndetWennDasFensterGeschlossenWird) {
     EXPECT_EQ(ersatzfenster_zeigen(30), 0);
     schliesser.join();
     EXPECT_LT(sekunden() - anfang, 10.0);
+}
+
+// Das Programm selbst mit --ersatzfenster: ein Schirmgriff waehrend es laeuft zeigt das Probebild
+// im Klientbereich seines Fensters. Nur unter Windows sieht ein Prozess die Fenster eines anderen.
+TEST(Ersatzfenster, ProgrammZeigtDasProbebild) {
+    const auto programm = hilfe::eigenes_programm().parent_path().parent_path().parent_path() / "Kranich-Bild.exe";
+    const std::uint32_t kind = hilfe::programm_starten(programm.string(), "--ersatzfenster 2.5");
+    if (kind == 0) GTEST_SKIP() << "kein zweiter Prozess mit gemeinsamem Desktop";
+    struct Suche {
+        std::uint32_t prozess;
+        Fenstergriff fenster = 0;
+    } suche{kind};
+    const double anfang = sekunden();
+    while (!suche.fenster && sekunden() < anfang + 10) {
+        schlafen(50);
+        fenster_aufzaehlen(
+            [](Fenstergriff g, void* p) {
+                auto& s = *static_cast<Suche*>(p);
+                char k[64];
+                klassenname(g, k, sizeof k);
+                if (fenster_prozess(g) == s.prozess && std::string(k) == "KranichBildErsatzOmsi") s.fenster = g;
+                return true;
+            },
+            &suche);
+    }
+    ASSERT_NE(suche.fenster, 0u);
+    // Dasselbe Fenster findet auch die Suche nach dem Spielfenster, mit dem Prozess des Programms.
+    EXPECT_EQ(omsi_fenster_finden(kind), suche.fenster);
+    schlafen(500);  // erst malen lassen
+    hilfe::Schirmbild s;
+    ASSERT_TRUE(hilfe::klient_greifen(suche.fenster, s));
+    hilfe::ablegen(s, "programm_ersatzfenster");
+    auto soll = [](Probefarbe c) { return static_cast<std::uint32_t>(c.rot) << 16 | c.gruen << 8 | c.blau; };
+    for (const Probefleck& fl : probebild_flecken)
+        EXPECT_EQ(s.bei(fl.links + fl.breite / 2, fl.oben + fl.hoehe / 2), soll(fl.farbe)) << fl.links;
+    const Rechteck ecke = probebild_eckfleck(s.bereich.breite(), s.bereich.hoehe());
+    EXPECT_EQ(s.bei(ecke.links + 5, ecke.oben + 5), soll(probebild_eckfarbe));
+    EXPECT_EQ(s.bei(300, 5), soll(probebild_hintergrund(300, s.bereich.breite())));
+    EXPECT_EQ(hilfe::programm_abwarten(kind, 10000), 0);
 }

@@ -3,6 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <map>
+#endif
+
 #include "plattform/fenster_malen.h"
 #include "protokoll/fehlertext.h"
 
@@ -59,6 +65,42 @@ void ablegen(const Schirmbild& bild, const std::string& name) {
     std::fwrite(bild.punkte.data(), 4, bild.punkte.size(), f);
     std::fclose(f);
 }
+
+#ifdef _WIN32
+namespace {
+std::map<std::uint32_t, HANDLE>& kinder() {
+    static std::map<std::uint32_t, HANDLE> k;
+    return k;
+}
+}  // namespace
+
+std::uint32_t programm_starten(const std::string& programm, const std::string& argumente) {
+    std::string zeile = "\"" + programm + "\" " + argumente;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(programm.c_str(), zeile.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return 0;
+    CloseHandle(pi.hThread);
+    kinder()[pi.dwProcessId] = pi.hProcess;
+    return pi.dwProcessId;
+}
+
+int programm_abwarten(std::uint32_t kennung, int millisekunden) {
+    auto it = kinder().find(kennung);
+    if (it == kinder().end()) return -1;
+    DWORD code = 0;
+    const bool fertig = WaitForSingleObject(it->second, static_cast<DWORD>(millisekunden)) == WAIT_OBJECT_0 &&
+                        GetExitCodeProcess(it->second, &code);
+    if (!fertig) TerminateProcess(it->second, 99);
+    CloseHandle(it->second);
+    kinder().erase(it);
+    return fertig ? static_cast<int>(code) : -1;
+}
+#else
+std::uint32_t programm_starten(const std::string&, const std::string&) { return 0; }
+int programm_abwarten(std::uint32_t, int) { return -1; }
+#endif
 
 void pumpen(double dauer) {
     const double ende = sekunden() + dauer;

@@ -24,6 +24,11 @@ bool klient_greifen(plattform::Fenstergriff fenster, Schirmbild& bild);
 // Legt das Bild als BMP in den Ordner aus BILD_BILDER, wenn die Variable gesetzt ist.
 void ablegen(const Schirmbild& bild, const std::string& name);
 
+// Nur Windows (unter Wine): startet das Programm mit einer Befehlszeile und wartet auf sein Ende.
+// Auf dem Ersatz sieht ein anderer Prozess die Fenster dieses Prozesses nicht: dort 0 und -1.
+std::uint32_t programm_starten(const std::string& programm, const std::string& argumente);
+int programm_abwarten(std::uint32_t kennung, int millisekunden);
+
 // Arbeitet die Nachrichten des Fadens so lange ab.
 void pumpen(double sekunden);
 
