@@ -390,6 +390,7 @@ TEST_F(Fenster, ProbebildAufDemSchirm) {
         anlegen({160 + r.links, 160 + r.oben, 160 + r.rechts, 160 + r.unten}, stil::ueberlappt, exstil::immer_oben);
     fenster_auffrischen(f);
     hilfe::pumpen(0.3);
+    if (!hilfe::frei_sichtbar(f)) GTEST_SKIP() << "ein anderes Programm verdeckt das Fenster";
     hilfe::Schirmbild s;
     ASSERT_TRUE(hilfe::klient_greifen(f, s));
     hilfe::ablegen(s, "probebild");
@@ -518,6 +519,10 @@ TEST(Ersatzfenster, ZeigtDasProbebildUndEndet) {
         EXPECT_TRUE(fensterrechteck(f, w));
         EXPECT_EQ(w.links, 160);
         EXPECT_EQ(w.oben, 160);
+        if (!hilfe::frei_sichtbar(f)) {
+            falsche_flecken = 0;  // verdeckt von einem anderen Programm: nichts zu vergleichen
+            return;
+        }
         if (!hilfe::klient_greifen(f, s)) return;
         int falsch = 0;
         for (const Probefleck& fl : probebild_flecken) {
@@ -590,6 +595,10 @@ TEST(Ersatzfenster, ProgrammZeigtDasProbebild) {
     // Dasselbe Fenster findet auch die Suche nach dem Spielfenster, mit dem Prozess des Programms.
     EXPECT_EQ(omsi_fenster_finden(kind), suche.fenster);
     schlafen(500);  // erst malen lassen
+    if (!hilfe::frei_sichtbar(suche.fenster)) {
+        hilfe::programm_abwarten(kind, 10000);
+        GTEST_SKIP() << "ein anderes Programm verdeckt das Fenster";
+    }
     hilfe::Schirmbild s;
     ASSERT_TRUE(hilfe::klient_greifen(suche.fenster, s));
     hilfe::ablegen(s, "programm_ersatzfenster");

@@ -43,6 +43,19 @@ bool klient_greifen(Fenstergriff fenster, Schirmbild& bild) {
     return schirm_greifen({p.x, p.y, p.x + k.breite(), p.y + k.hoehe()}, bild);
 }
 
+bool frei_sichtbar(Fenstergriff fenster) {
+    Rechteck k;
+    if (!klientrechteck(fenster, k)) return false;
+    const std::int32_t w = k.breite(), h = k.hoehe();
+    const Punkt punkte[] = {{2, 2}, {w - 3, 2}, {2, h - 3}, {w - 3, h - 3}, {w / 2, h / 2}};
+    for (Punkt p : punkte) {
+        if (!klient_zu_schirm(fenster, p)) return false;
+        const Fenstergriff oben = wurzelfenster(fenster_am_punkt(p));
+        if (oben != fenster && fenster_prozess(oben) != fenster_prozess(fenster)) return false;
+    }
+    return true;
+}
+
 void ablegen(const Schirmbild& bild, const std::string& name) {
     const char* ordner = std::getenv("BILD_BILDER");
     if (!ordner || !*ordner) return;

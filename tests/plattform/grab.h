@@ -21,6 +21,9 @@ struct Schirmbild {
 bool schirm_greifen(const plattform::Rechteck& bereich, Schirmbild& bild);
 // Der Klientbereich eines Fensters auf dem Schirm.
 bool klient_greifen(plattform::Fenstergriff fenster, Schirmbild& bild);
+// false, wenn ein Fenster eines anderen Prozesses Teile des Klientbereichs verdeckt (etwa die
+// Tests eines anderen Baus auf demselben virtuellen Schirm): Schirmvergleiche sagen dann nichts.
+bool frei_sichtbar(plattform::Fenstergriff fenster);
 // Legt das Bild als BMP in den Ordner aus BILD_BILDER, wenn die Variable gesetzt ist.
 void ablegen(const Schirmbild& bild, const std::string& name);
 
