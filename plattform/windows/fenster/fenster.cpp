@@ -40,6 +40,7 @@ std::intptr_t fenster_standard(Fenstergriff fenster, std::uint32_t n, std::uintp
 }
 
 Ergebnis klasse_anmelden(const Fensterklasse& k) {
+    if (!k.name || !k.name[0]) return e_invalidarg;
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.style = k.stil;
