@@ -147,13 +147,20 @@ TEST(Prozesse, SucheNachNameUndEnde) {
     ASSERT_TRUE(gelungen(prozessliste_anlegen(liste)));
     Prozesseintrag e;
     bool gefunden = false, selbst = false;
+    std::uint32_t erster_omsi = 0;
     for (bool weiter = liste->erster(e); weiter; weiter = liste->naechster(e)) {
         if (e.kennung == kennung) gefunden = e.name == u"OmSi.ExE";
         if (e.kennung == hilfe::eigene_kennung()) selbst = true;
+        Breittext klein = e.name;
+        for (auto& z : klein)
+            if (z >= u'A' && z <= u'Z') z = static_cast<char16_t>(z - u'A' + u'a');
+        if (!erster_omsi && klein == u"omsi.exe") erster_omsi = e.kennung;
     }
     EXPECT_TRUE(gefunden);
     EXPECT_TRUE(selbst);
-    EXPECT_EQ(omsi_suchen(), kennung);
+    // Laufen andere Tests gleichzeitig mit einem "Omsi.exe", gilt der erste der Liste.
+    EXPECT_EQ(omsi_suchen(), erster_omsi);
+    EXPECT_NE(erster_omsi, 0u);
 
     Ref<Prozess> p;
     ASSERT_TRUE(gelungen(prozess_oeffnen(zugriff_synchronisieren | zugriff_abfrage_begrenzt, kennung, p)));
