@@ -297,6 +297,54 @@ TEST_F(Fenster, ProzessKlasseTitelVordergrund) {
     EXPECT_EQ(reihenfolge().front(), f);
 }
 
+// Was aktiviert (Vordergrund und oben in der Schicht) und was nicht.
+TEST_F(Fenster, Aktivierung) {
+    const Fenstergriff a = anlegen({50, 50, 250, 200}), b = anlegen({60, 60, 260, 210});
+    EXPECT_NE(vordergrundfenster(), a);
+    EXPECT_NE(vordergrundfenster(), b);
+    fenster_zeigen(a, zeigen::anzeigen);  // schon sichtbar: nichts geschieht
+    EXPECT_NE(vordergrundfenster(), a);
+    EXPECT_EQ(reihenfolge().front(), b);
+
+    // SetWindowPos ohne SWP_NOACTIVATE aktiviert, auch mit SWP_NOZORDER.
+    EXPECT_TRUE(fenster_setzen(a, 0, 0, 0, 0, 0, lage::ohne_ort | lage::ohne_groesse | lage::ohne_reihenfolge));
+    EXPECT_EQ(vordergrundfenster(), a);
+    EXPECT_EQ(reihenfolge().front(), a);
+
+    // Ein verstecktes Fenster, mit SW_SHOW gezeigt, kommt nach vorn.
+    fenster_zeigen(b, zeigen::verstecken);
+    fenster_zeigen(b, zeigen::anzeigen);
+    EXPECT_EQ(vordergrundfenster(), b);
+    EXPECT_EQ(reihenfolge().front(), b);
+
+    // Versteckt oder zerstoert: ein anderes Fenster wird aktiv.
+    fenster_zeigen(b, zeigen::verstecken);
+    EXPECT_EQ(vordergrundfenster(), a);
+    fenster_zeigen(b, zeigen::anzeigen);
+    fenster_zerstoeren(b);
+    EXPECT_EQ(vordergrundfenster(), a);
+
+    // WS_EX_NOACTIVATE haelt das Programm selbst nicht ab; das System aber waehlt ein solches
+    // Fenster nicht, wenn das aktive verschwindet.
+    const Fenstergriff c = anlegen({60, 60, 260, 210}, stil::aufklapp, exstil::nicht_aktivieren, probeklasse, true);
+    fenster_zeigen(c, zeigen::ohne_aktivieren);
+    EXPECT_EQ(vordergrundfenster(), a);
+    EXPECT_EQ(reihenfolge().front(), c);
+    fenster_zeigen(c, zeigen::verstecken);
+    fenster_zeigen(c, zeigen::anzeigen);
+    EXPECT_EQ(vordergrundfenster(), c);
+    fenster_zeigen(c, zeigen::verstecken);
+    EXPECT_EQ(vordergrundfenster(), a);
+
+    // Ein minimiertes Fenster hat keinen Klientbereich.
+    fenster_zeigen(a, zeigen::minimieren);
+    hilfe::pumpen(0.05);
+    Rechteck k{1, 1, 2, 2};
+    EXPECT_TRUE(klientrechteck(a, k));
+    EXPECT_EQ(k.breite(), 0);
+    EXPECT_EQ(k.hoehe(), 0);
+}
+
 TEST_F(Fenster, NachrichtenZeitgeberUndWarten) {
     const Fenstergriff f = anlegen({10, 10, 60, 60}, stil::aufklapp, 0, u"KranichTestZaehler");
     hilfe::pumpen(0.05);

@@ -90,6 +90,8 @@ Rahmenmass rahmenmass(std::uint32_t s, std::uint32_t) {
 }
 
 Rechteck Desktop::klientrechteck_schirm(const Fensterdaten& f) const {
+    // Ein minimiertes Fenster hat keinen Klientbereich.
+    if (f.stil & stil::minimiert) return {f.rechteck.links, f.rechteck.oben, f.rechteck.links, f.rechteck.oben};
     const Rahmenmass m = rahmenmass(f.stil, f.exstil);
     Rechteck k{f.rechteck.links + m.links, f.rechteck.oben + m.oben, f.rechteck.rechts - m.rechts,
                f.rechteck.unten - m.unten};

@@ -62,8 +62,8 @@ void sichtbar_setzen(Desktop& d, Fensterdaten& f, bool sichtbar) {
     }
 }
 
+// Aktivieren durch das Programm selbst; WS_EX_NOACTIVATE haelt nur Klicks und das System ab.
 void aktivieren(Desktop& d, Fensterdaten& f) {
-    if (f.exstil & exstil::nicht_aktivieren) return;
     d.einordnen(f, einfuegen_oben);
     d.vordergrund = f.griff;
 }
@@ -221,9 +221,11 @@ bool fenster_zeigen(Fenstergriff fenster, int art) {
             sichtbar_setzen(d, *f, true);
             if (art != zeigen::ohne_aktivieren) aktivieren(d, *f);
             break;
-        default:  // SW_SHOW und alles andere: zeigen, wie es ist, und aktivieren
-            sichtbar_setzen(d, *f, true);
-            aktivieren(d, *f);
+        default:  // SW_SHOW und alles andere: zeigen, wie es ist, und aktivieren, wenn es versteckt war
+            if (!vorher) {
+                sichtbar_setzen(d, *f, true);
+                aktivieren(d, *f);
+            }
             break;
     }
     return vorher;
@@ -301,8 +303,7 @@ bool fenster_setzen(Fenstergriff fenster, Fenstergriff danach, std::int32_t x, s
     if (!(flags & lage::ohne_reihenfolge)) d.einordnen(*f, danach);
     if (flags & lage::zeigen) sichtbar_setzen(d, *f, true);
     if (flags & lage::verstecken) sichtbar_setzen(d, *f, false);
-    if (!(flags & lage::ohne_aktivieren) && (f->stil & stil::sichtbar) && !(f->exstil & exstil::nicht_aktivieren))
-        d.vordergrund = fenster;
+    if (!(flags & lage::ohne_aktivieren) && (f->stil & stil::sichtbar)) aktivieren(d, *f);
     return true;
 }
 
