@@ -432,3 +432,46 @@ TEST_F(Zeichnen, ZweiFaedenTeilenSichDasGeraet) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ein Bild der Kette (Leeren, viele Durchgaenge auf wechselnde Ziele, Zeitstempel) wird
+// gesammelt und erst abgeschickt, wenn jemand auf ein Ergebnis wartet: so misst die
+// Wandzeit je Bild dasselbe wie die GPU-Zeit.
+TEST_F(Zeichnen, EinBildWirdInEinemStapelAbgeschickt) {
+    Ref<Textur> t[3] = {textur(8, 8, format_r8g8b8a8_unorm), textur(4, 4, format_r32_float),
+                        textur(8, 8, format_b8g8r8a8_unorm)};
+    Ref<Zielansicht> z[3] = {ziel(t[0].get()), ziel(t[1].get()), ziel(t[2].get())};
+    Ref<Abfrage> klammer, anfang, ende;
+    ASSERT_EQ(geraet->abfrage_anlegen(abfrage_zeitstempel_unterbrechung, klammer), s_ok);
+    ASSERT_EQ(geraet->abfrage_anlegen(abfrage_zeitstempel, anfang), s_ok);
+    ASSERT_EQ(geraet->abfrage_anlegen(abfrage_zeitstempel, ende), s_ok);
+    auto p = ps(Programm::wert_ps);
+    kontext->abschicken();
+    ersatz::Geraetezustand vorher, nachher;
+    ASSERT_TRUE(ersatz::geraetezustand(geraet.get(), vorher));
+
+    kontext->beginnen(klammer.get());
+    kontext->beenden(anfang.get());
+    const float null[4] = {0, 0, 0, 0};
+    kontext->ziel_leeren(z[1].get(), null);
+    for (int i = 0; i < 20; ++i) {
+        durchgang_vorbereiten(z[i % 3].get(), 4, 4);
+        kontext->pixelprogramm_setzen(p.get());
+        const float wert[4] = {i / 20.0f, 0, 0, 1};
+        kontext->unterressource_schreiben(durchgang.get(), 0, nullptr, wert, 0, 0);
+        kontext->zeichnen(3, 0);
+    }
+    kontext->beenden(ende.get());
+    kontext->beenden(klammer.get());
+    std::uint64_t wert = 0;
+    EXPECT_EQ(kontext->daten_holen(ende.get(), &wert, 8, daten_nicht_abschicken), abfrage_nicht_fertig);
+    ASSERT_TRUE(ersatz::geraetezustand(geraet.get(), nachher));
+    EXPECT_EQ(nachher.abschickungen, vorher.abschickungen);
+    while (kontext->daten_holen(ende.get(), &wert, 8, 0) == abfrage_nicht_fertig) {
+    }
+    ASSERT_TRUE(ersatz::geraetezustand(geraet.get(), nachher));
+    EXPECT_EQ(nachher.abschickungen, vorher.abschickungen + 1);
+}
+
+}  // namespace

@@ -67,6 +67,7 @@ struct Geraetezustand {
     std::uint32_t stufe = 0;
     std::uint32_t flags = 0;
     Breittext adapter;
+    std::uint64_t abschickungen = 0;  // vkQueueSubmit bisher: Arbeit wird gesammelt, nicht je Draw geschickt
 };
 bool geraetezustand(Grafikgeraet* geraet, Geraetezustand& zustand);
 

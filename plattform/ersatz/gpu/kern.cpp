@@ -355,6 +355,7 @@ std::uint64_t Kern::abschicken() {
     info.commandBufferCount = 1;
     info.pCommandBuffers = &offen_->puffer;
     VkResult r = vkQueueSubmit(schlange, 1, &info, offen_->zaun);
+    ++zustand.abschickungen;
     if (r != VK_SUCCESS) {
         if (entfernt == s_ok) entfernt = r == VK_ERROR_DEVICE_LOST ? dxgi_error_device_hung : dxgi_error_device_removed;
         // Ohne Abschicken gibt es keinen Zaun: der Stapel gilt als erledigt.
