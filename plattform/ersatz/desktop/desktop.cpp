@@ -108,6 +108,15 @@ Rechteck Desktop::sichtbare_grenzen(const Fensterdaten& f) const {
     return r;
 }
 
+void Desktop::klientflaeche_anpassen(Fensterdaten& f) {
+    const Rechteck k = klientrechteck_schirm(f);
+    if (k.breite() != f.flaeche.breite || k.hoehe() != f.flaeche.hoehe) {
+        f.flaeche.groesse_setzen(k.breite(), k.hoehe(), 0x00FFFFFFu);
+        f.ungueltig = f.loeschen = true;
+        wecken();
+    }
+}
+
 void Desktop::herausnehmen(Fenstergriff f) {
     reihenfolge.erase(std::remove(reihenfolge.begin(), reihenfolge.end(), f), reihenfolge.end());
 }

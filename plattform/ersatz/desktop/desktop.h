@@ -95,6 +95,8 @@ struct Desktop {
     // Aktiviert das oberste dafuer taugliche Fenster ausser 'ausser' (oder keines).
     void naechstes_aktivieren(Fenstergriff ausser);
     Rechteck klientrechteck_schirm(const Fensterdaten& f) const;
+    // Passt die Klientflaeche an die Groesse des Klientbereichs an; eine neue Groesse heisst neu malen.
+    void klientflaeche_anpassen(Fensterdaten& f);
     Rechteck sichtbare_grenzen(const Fensterdaten& f) const;
     void monitore_anfangen();
 };

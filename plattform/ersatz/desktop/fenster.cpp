@@ -1,4 +1,4 @@
-// Fensterklassen und Fenster des Ersatz-Desktops: Anlegen, Zerstoeren, Zeigen, Lage und Abfragen.
+// Fensterklassen und Fenster des Ersatz-Desktops: Anlegen, Zerstoeren und Abfragen.
 #include "plattform/fenster.h"
 #include "plattform/fenster_malen.h"
 
@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::uint32_t fehler_klasse_gibt_es = 1410;      // ERROR_CLASS_ALREADY_EXISTS
 constexpr std::uint32_t fehler_klasse_fehlt = 1407;        // ERROR_CANNOT_FIND_WND_CLASS
-constexpr std::uint32_t fehler_fenstergriff = 1400;        // ERROR_INVALID_WINDOW_HANDLE
 constexpr std::uint32_t clip_geschwister = 0x04000000u;    // WS_CLIPSIBLINGS
 
 bool gleich(const Breittext& a, const char16_t* b) {
@@ -32,15 +31,6 @@ bool gleich(const Breittext& a, const char16_t* b) {
     return i == a.size() && !b[i];
 }
 
-void klientflaeche_anpassen(Desktop& d, Fensterdaten& f) {
-    const Rechteck k = d.klientrechteck_schirm(f);
-    if (k.breite() != f.flaeche.breite || k.hoehe() != f.flaeche.hoehe) {
-        f.flaeche.groesse_setzen(k.breite(), k.hoehe(), 0x00FFFFFFu);
-        f.ungueltig = f.loeschen = true;
-        d.wecken();
-    }
-}
-
 int text_a(const Breittext& t, char* puffer, int groesse) {
     if (groesse <= 0) return 0;
     int n = 0;
@@ -48,24 +38,6 @@ int text_a(const Breittext& t, char* puffer, int groesse) {
         puffer[n] = t[static_cast<size_t>(n)] < 0x80 ? static_cast<char>(t[static_cast<size_t>(n)]) : '?';
     puffer[n] = 0;
     return n;
-}
-
-// Zeigen und Verstecken mit Aktivierung; unter der Sperre.
-void sichtbar_setzen(Desktop& d, Fensterdaten& f, bool sichtbar) {
-    if (sichtbar && !(f.stil & stil::sichtbar)) {
-        f.stil |= stil::sichtbar;
-        f.ungueltig = f.loeschen = true;
-        d.wecken();
-    } else if (!sichtbar && (f.stil & stil::sichtbar)) {
-        f.stil &= ~stil::sichtbar;
-        if (d.vordergrund == f.griff) d.naechstes_aktivieren(f.griff);
-    }
-}
-
-// Aktivieren durch das Programm selbst; WS_EX_NOACTIVATE haelt nur Klicks und das System ab.
-void aktivieren(Desktop& d, Fensterdaten& f) {
-    d.einordnen(f, einfuegen_oben);
-    d.vordergrund = f.griff;
 }
 
 }  // namespace
@@ -117,7 +89,7 @@ Ergebnis fenster_anlegen(const Fensteranlage& a, Fenstergriff& fenster) {
         f->normal = f->rechteck;
         f->faden = std::this_thread::get_id();
         f->prozess = static_cast<std::uint32_t>(getpid());
-        klientflaeche_anpassen(d, *f);
+        d.klientflaeche_anpassen(*f);
         Fensterdaten& neu = *f;
         d.fenster[neu.griff] = std::move(f);
         d.einordnen(neu, (a.exstil & exstil::immer_oben) ? einfuegen_immer_oben : einfuegen_oben);
@@ -186,125 +158,6 @@ std::uint32_t fenster_exstil(Fenstergriff fenster) {
     Sperre g(d.sperre);
     const Fensterdaten* f = d.finden(fenster);
     return f ? f->exstil : 0;
-}
-
-bool fenster_zeigen(Fenstergriff fenster, int art) {
-    Desktop& d = desktop();
-    Sperre g(d.sperre);
-    Fensterdaten* f = d.finden(fenster);
-    if (!f) return false;
-    const bool vorher = (f->stil & stil::sichtbar) != 0;
-    const bool minimiert = (f->stil & stil::minimiert) != 0;
-    switch (art) {
-        case zeigen::verstecken:
-            sichtbar_setzen(d, *f, false);
-            break;
-        case zeigen::minimieren:
-            if (!minimiert) {
-                // Wie Windows: das minimierte Fenster liegt weit ausserhalb des Schirms.
-                f->normal = f->rechteck;
-                f->stil |= stil::minimiert;
-                f->rechteck = {-32000, -32000, -32000 + 160, -32000 + 28};
-                klientflaeche_anpassen(d, *f);
-            }
-            sichtbar_setzen(d, *f, true);
-            if (d.vordergrund == fenster) d.naechstes_aktivieren(fenster);
-            break;
-        case zeigen::normal:
-        case zeigen::wiederherstellen:
-        case zeigen::ohne_aktivieren:
-            if (minimiert) {
-                f->stil &= ~stil::minimiert;
-                f->rechteck = f->normal;
-                klientflaeche_anpassen(d, *f);
-            }
-            sichtbar_setzen(d, *f, true);
-            if (art != zeigen::ohne_aktivieren) aktivieren(d, *f);
-            break;
-        default:  // SW_SHOW und alles andere: zeigen, wie es ist, und aktivieren, wenn es versteckt war
-            if (!vorher) {
-                sichtbar_setzen(d, *f, true);
-                aktivieren(d, *f);
-            }
-            break;
-    }
-    return vorher;
-}
-
-bool fensterrechteck(Fenstergriff fenster, Rechteck& r) {
-    Desktop& d = desktop();
-    Sperre g(d.sperre);
-    const Fensterdaten* f = d.finden(fenster);
-    if (!f || ersatz::stoerung("GetWindowRect")) return false;
-    r = f->rechteck;
-    return true;
-}
-
-bool klientrechteck(Fenstergriff fenster, Rechteck& r) {
-    Desktop& d = desktop();
-    Sperre g(d.sperre);
-    const Fensterdaten* f = d.finden(fenster);
-    if (!f || ersatz::stoerung("GetClientRect")) return false;
-    const Rechteck k = d.klientrechteck_schirm(*f);
-    r = {0, 0, k.breite(), k.hoehe()};
-    return true;
-}
-
-bool klient_zu_schirm(Fenstergriff fenster, Punkt& p) {
-    Desktop& d = desktop();
-    Sperre g(d.sperre);
-    const Fensterdaten* f = d.finden(fenster);
-    if (!f || ersatz::stoerung("ClientToScreen")) return false;
-    const Rechteck k = d.klientrechteck_schirm(*f);
-    p = {p.x + k.links, p.y + k.oben};
-    return true;
-}
-
-Ergebnis rahmengrenzen(Fenstergriff fenster, Rechteck& r) {
-    if (Ergebnis e = ersatz::stoerung("DwmGetWindowAttribute")) return e;
-    Desktop& d = desktop();
-    Sperre g(d.sperre);
-    const Fensterdaten* f = d.finden(fenster);
-    if (!f) return aus_win32(fehler_fenstergriff);
-    r = d.sichtbare_grenzen(*f);
-    return s_ok;
-}
-
-Ergebnis verhuellung(Fenstergriff fenster, std::uint32_t& verhuellt) {
-    if (Ergebnis e = ersatz::stoerung("DwmGetWindowAttribute")) return e;
-    Desktop& d = desktop();
-    Sperre g(d.sperre);
-    const Fensterdaten* f = d.finden(fenster);
-    if (!f) return aus_win32(fehler_fenstergriff);
-    verhuellt = f->verhuellt;
-    return s_ok;
-}
-
-bool aussenrechteck_berechnen(Rechteck& r, std::uint32_t s, std::uint32_t ex) {
-    const ersatz::Rahmenmass m = ersatz::rahmenmass(s, ex);
-    r = {r.links - m.links, r.oben - m.oben, r.rechts + m.rechts, r.unten + m.unten};
-    return true;
-}
-
-bool fenster_setzen(Fenstergriff fenster, Fenstergriff danach, std::int32_t x, std::int32_t y, std::int32_t breite,
-                    std::int32_t hoehe, std::uint32_t flags) {
-    if (ersatz::stoerung("SetWindowPos")) return false;
-    Desktop& d = desktop();
-    Sperre g(d.sperre);
-    Fensterdaten* f = d.finden(fenster);
-    if (!f) return false;
-    if (!(flags & lage::ohne_reihenfolge) && danach > einfuegen_unten && danach < einfuegen_nicht_immer_oben &&
-        !d.finden(danach))
-        return false;  // ein Fenster als Einfuegestelle muss es geben
-    Rechteck& r = (f->stil & stil::minimiert) ? f->normal : f->rechteck;
-    if (!(flags & lage::ohne_ort)) r = {x, y, x + r.breite(), y + r.hoehe()};
-    if (!(flags & lage::ohne_groesse)) r = {r.links, r.oben, r.links + std::max(breite, 0), r.oben + std::max(hoehe, 0)};
-    klientflaeche_anpassen(d, *f);
-    if (!(flags & lage::ohne_reihenfolge)) d.einordnen(*f, danach);
-    if (flags & lage::zeigen) sichtbar_setzen(d, *f, true);
-    if (flags & lage::verstecken) sichtbar_setzen(d, *f, false);
-    if (!(flags & lage::ohne_aktivieren) && (f->stil & stil::sichtbar)) aktivieren(d, *f);
-    return true;
 }
 
 std::uint32_t fenster_prozess(Fenstergriff fenster) {
