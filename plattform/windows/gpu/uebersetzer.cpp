@@ -17,7 +17,8 @@ struct Uebersetzer {
 const Uebersetzer& uebersetzer() {
     static const Uebersetzer u = [] {
         Uebersetzer x;
-        HMODULE modul = LoadLibraryW(L"d3dcompiler_47.dll");
+        // Nur aus dem Systemordner: eine gleichnamige DLL neben dem Programm wird nicht geladen.
+        HMODULE modul = LoadLibraryExW(L"d3dcompiler_47.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
         if (!modul) {
             x.ladefehler = GetLastError();
             return x;
