@@ -3,11 +3,17 @@
 // Leistungsmessung. Je Bild: Wandzeit (Aufzeichnen bis Ergebnis da), GPU-Zeit aus
 // Zeitstempeln und die GPU-Zeit jedes Durchgangs (Zeitstempel nach jedem Zeichnen).
 //
-// Aufruf: kette-benchmark [--benchmark_filter=...] [--benchmark_repetitions=N]
+// Spalten: Time = Wandzeit je Bild (Median ueber die Wiederholungen), CPU = Zeit des
+// aufzeichnenden Fadens, gpu_ms = Abstand der Zeitstempel um die Kette, <programm>_ms =
+// Zeitstempelabstand je Durchgang (summiert ueber gleichnamige), prozess_cpu_ms =
+// Rechenzeit aller Faeden (lavapipe rechnet auf der CPU).
+//
+// Aufruf: kette-benchmark [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -117,9 +123,11 @@ Kette* kette_fuer(int w, int h, std::string& fehler) {
     return platz.get();
 }
 
+// Wartet mit kurzem Schlaf, damit der eigene Faden die Rechenfaeden der Grafikkarte
+// (lavapipe rechnet auf denselben Kernen) nicht bremst.
 template <class T>
 void abwarten(Grafikkontext& kontext, Abfrage* a, T& wert) {
-    while (kontext.daten_holen(a, &wert, sizeof wert, 0) == abfrage_nicht_fertig) schlafen(0);
+    while (kontext.daten_holen(a, &wert, sizeof wert, 0) == abfrage_nicht_fertig) schlafen(1);
 }
 
 void kette_messen(benchmark::State& state, int w, int h, const std::string& name) {
@@ -138,10 +146,11 @@ void kette_messen(benchmark::State& state, int w, int h, const std::string& name
     kontext.beenden(k->stempler.stempel[0].get());
     abwarten(kontext, k->stempler.stempel[0].get(), t0);
 
-    double gpu_summe = 0.0;
+    double gpu_summe = 0.0, prozess_summe = 0.0;
     std::map<std::string, double> je_durchgang;
     for (auto _ : state) {
         const auto anfang = std::chrono::steady_clock::now();
+        const std::clock_t prozess_anfang = std::clock();
         kontext.beginnen(k->unterbrechung.get());
         kontext.beenden(k->stempler.stempel[0].get());
         k->stempler.anzahl = 0;
@@ -155,6 +164,7 @@ void kette_messen(benchmark::State& state, int w, int h, const std::string& name
         std::vector<std::uint64_t> zeit(static_cast<std::size_t>(k->stempler.anzahl) + 1);
         abwarten(kontext, k->stempler.stempel[static_cast<std::size_t>(k->stempler.anzahl)].get(), zeit.back());
         const auto ende = std::chrono::steady_clock::now();
+        prozess_summe += 1000.0 * static_cast<double>(std::clock() - prozess_anfang) / CLOCKS_PER_SEC;
         for (int i = 0; i < k->stempler.anzahl; ++i)
             abwarten(kontext, k->stempler.stempel[static_cast<std::size_t>(i)].get(), zeit[static_cast<std::size_t>(i)]);
 
@@ -170,6 +180,8 @@ void kette_messen(benchmark::State& state, int w, int h, const std::string& name
                 static_cast<double>(zeit[static_cast<std::size_t>(i) + 1] - zeit[static_cast<std::size_t>(i)]) * ms;
     }
     state.counters["gpu_ms"] = benchmark::Counter(gpu_summe, benchmark::Counter::kAvgIterations);
+    // Rechenzeit aller Faeden des Prozesses (bei lavapipe: auch die Rasterfaeden).
+    state.counters["prozess_cpu_ms"] = benchmark::Counter(prozess_summe, benchmark::Counter::kAvgIterations);
     for (const auto& [programm, summe] : je_durchgang)
         state.counters[programm + "_ms"] = benchmark::Counter(summe, benchmark::Counter::kAvgIterations);
     state.SetLabel(umgebung().geraet.name);
