@@ -153,7 +153,8 @@ Fenstergriff wurzelfenster(Fenstergriff fenster);      // GetAncestor(GA_ROOT)
 // WindowFromPoint: uebergeht versteckte, gesperrte und durchklickbare Fenster (geschichtet und
 // WS_EX_TRANSPARENT) und solche, deren Fensterfunktion im aufrufenden Faden HTTRANSPARENT antwortet.
 Fenstergriff fenster_am_punkt(Punkt p);
-// EnumWindows: alle Fenster obersten Ranges von oben nach unten, bis 'rueckruf' false antwortet.
+// EnumWindows: alle Fenster obersten Ranges von oben nach unten, bis 'rueckruf' false antwortet
+// (dann ist die Antwort false).
 using Fensterrueckruf = bool (*)(Fenstergriff fenster, void* kontext);
 bool fenster_aufzaehlen(Fensterrueckruf rueckruf, void* kontext);
 std::uint32_t fenster_prozess(Fenstergriff fenster);   // GetWindowThreadProcessId; 0 ohne Fenster

@@ -351,8 +351,10 @@ TEST_F(Fenster, NachrichtenZeitgeberUndWarten) {
     Nachricht n;
     while (nachricht_holen(n)) nachricht_verteilen(n);
 
-    // Nichts liegt an: das Warten laeuft ab.
-    EXPECT_EQ(nachricht_abwarten(nullptr, 20, alle_eingaben), warten_zeitablauf);
+    // Ein Faden ohne Fenster und Nachrichten: das Warten laeuft ab.
+    std::uint32_t leer = 0;
+    std::thread([&] { leer = nachricht_abwarten(nullptr, 20, alle_eingaben); }).join();
+    EXPECT_EQ(leer, warten_zeitablauf);
 
     // Eine eingestellte Nachricht weckt und erreicht die Fensterfunktion.
     benutzernachrichten = 0;

@@ -80,7 +80,7 @@ bool fenster_aufzaehlen(Fensterrueckruf rueckruf, void* kontext) {
         liste = d.reihenfolge;
     }
     for (Fenstergriff f : liste)
-        if (fenster_gibt_es(f) && !rueckruf(f, kontext)) break;
+        if (fenster_gibt_es(f) && !rueckruf(f, kontext)) return false;  // wie EnumWindows beim Abbruch
     return true;
 }
 
