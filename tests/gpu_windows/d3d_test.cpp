@@ -1,5 +1,5 @@
-// Die Grafikschicht auf DXGI und Direct3D 11: HLSL-Uebersetzung mit D3DCompile, ein Zeichnen
-// mit selbst uebersetzten Programmen ueber alle Setz-Aufrufe und die Bildkette eines Fensters.
+// Die Grafikschicht auf DXGI und Direct3D 11, was nur Windows hat: HLSL-Uebersetzung mit
+// D3DCompile und ein Zeichnen mit selbst uebersetzten Programmen ueber alle Setz-Aufrufe.
 // Die Programme bleiben bei dem HLSL, das auch Wines Uebersetzer kennt (kein ?:, keine
 // Aufrufe eigener Funktionen, kein discard).
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "plattform/fenster.h"
 #include "plattform/gpu.h"
 
 using namespace plattform;
@@ -119,36 +118,6 @@ TEST_F(D3d, GeraetNimmtEineStufeDerListeUndKenntBeideZusatzschnittstellen) {
     EXPECT_TRUE(k);
 }
 
-TEST_F(D3d, AdapterUndAusgaengeEndenMitNotFound) {
-    Adapterbeschreibung b;
-    ASSERT_EQ(adapter->beschreibung(b), s_ok);
-    EXPECT_FALSE(b.beschreibung.empty());
-    EXPECT_EQ(b.beschreibung.find(u'\0'), Breittext::npos);
-    std::uint32_t n = 0;
-    for (;; ++n) {
-        Ref<Ausgabe> a;
-        const Ergebnis e = adapter->ausgabe_aufzaehlen(n, a);
-        if (e == dxgi_error_not_found) {
-            EXPECT_FALSE(a);
-            break;
-        }
-        ASSERT_EQ(e, s_ok);
-        Ausgabebeschreibung ab;
-        ASSERT_EQ(a->beschreibung(ab), s_ok);
-        EXPECT_NE(ab.monitor, 0u);
-        ASSERT_LT(n, 16u);
-    }
-    EXPECT_GE(n, 1u);
-    std::uint32_t adapterzahl = 1;
-    for (;; ++adapterzahl) {
-        Ref<Adapter> a;
-        const Ergebnis e = fabrik->adapter_aufzaehlen(adapterzahl, a);
-        if (e == dxgi_error_not_found) break;
-        ASSERT_EQ(e, s_ok);
-        ASSERT_LT(adapterzahl, 16u);
-    }
-}
-
 TEST_F(D3d, UebersetzterCodeIstDxbcUndWirdZumProgramm) {
     Programmcode vs, ps;
     std::string meldung;
@@ -256,70 +225,6 @@ TEST_F(D3d, ZeichnenLiestKonstantenAbtasterUndQuelleAusIhrenPlaetzen) {
         EXPECT_EQ(px[i * 4 + 2], bild[i * 4 + 0]) << i;
         EXPECT_EQ(px[i * 4 + 3], 128) << i;
     }
-}
-
-class Bildkette_ : public D3d {
-protected:
-    void SetUp() override {
-        D3d::SetUp();
-        Fensterklasse k;
-        k.name = u"KranichBildGpuProbe";
-        k.funktion = fenster_standard;
-        klasse_anmelden(k);
-        Fensteranlage a;
-        a.klasse = k.name;
-        a.stil = stil::aufklapp;
-        a.breite = a.hoehe = 16;
-        fenster_anlegen(a, fenster);
-        ASSERT_NE(fenster, 0u);
-        ASSERT_EQ(fabrik->als_fabrik2(fabrik2), s_ok);
-    }
-    void TearDown() override {
-        if (fenster) fenster_zerstoeren(fenster);
-    }
-    Fenstergriff fenster = 0;
-    Ref<Fabrik2> fabrik2;
-};
-
-TEST_F(Bildkette_, AnpassenHolenLeerenUndZeigen) {
-    Bildkettenbeschreibung b;
-    b.breite = b.hoehe = 16;
-    Ref<Bildkette> kette;
-    Ergebnis e = fabrik2->bildkette_anlegen(geraet.get(), fenster, b, kette);
-    if (e < 0) {
-        EXPECT_FALSE(kette);
-        b.tauschart = tausch_flip_nacheinander;
-        e = fabrik2->bildkette_anlegen(geraet.get(), fenster, b, kette);
-    }
-    ASSERT_EQ(e, s_ok);
-    ASSERT_TRUE(kette);
-    EXPECT_EQ(fabrik2->fenster_zuordnen(fenster, zuordnung_keine_fensteraenderung | zuordnung_kein_alt_enter), s_ok);
-
-    ASSERT_EQ(kette->puffer_anpassen(0, 40, 30, format_unbekannt, 0), s_ok);
-    Ref<Textur> rueck;
-    ASSERT_EQ(kette->puffer_holen(0, rueck), s_ok);
-    Texturbeschreibung d;
-    rueck->beschreibung(d);
-    EXPECT_EQ(d.breite, 40u);
-    EXPECT_EQ(d.hoehe, 30u);
-    EXPECT_EQ(d.format, format_b8g8r8a8_unorm);
-    Ref<Zielansicht> z;
-    ASSERT_EQ(geraet->zielansicht_anlegen(rueck.get(), z), s_ok);
-    const float farbe[4] = {1.0f, 0.5f, 0.0f, 1.0f};
-    kontext->ziel_leeren(z.get(), farbe);
-    // Solange eine Referenz auf einen Puffer lebt, verweigert DXGI das Anpassen.
-    EXPECT_EQ(kette->puffer_anpassen(0, 20, 10, format_unbekannt, 0), dxgi_error_invalid_call);
-    EXPECT_EQ(kette->zeigen(0, 0), s_ok);
-    z = nullptr;
-    rueck = nullptr;
-    ASSERT_EQ(kette->puffer_anpassen(0, 20, 10, format_unbekannt, 0), s_ok);
-    ASSERT_EQ(kette->puffer_holen(0, rueck), s_ok);
-    rueck->beschreibung(d);
-    EXPECT_EQ(d.breite, 20u);
-    EXPECT_EQ(d.hoehe, 10u);
-    rueck = nullptr;
-    EXPECT_EQ(kette->zeigen(0, 0), s_ok);
-    EXPECT_EQ(geraet->entfernungsgrund(), s_ok);
 }
 
 }  // namespace
