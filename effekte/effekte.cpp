@@ -21,7 +21,12 @@ Ergebnis programm_code(Programm p, Programmcode& code) {
     const Shaderquelle& quelle = programm_quelle(p);
     std::string meldung;
     const Ergebnis e = shader_uebersetzen(quelle, code, meldung);
-    if (!gelungen(e) && !meldung.empty()) Protokoll::zeile("Shader %s: %s", quelle.name, meldung.c_str());
+    if (!gelungen(e) && !meldung.empty()) {
+        // Eine Meldung ist eine Zeile: die Zeilen des Uebersetzers werden aneinandergehaengt.
+        std::replace(meldung.begin(), meldung.end(), '\r', ' ');
+        std::replace(meldung.begin(), meldung.end(), '\n', ' ');
+        Protokoll::zeile("Shader %s: %s", quelle.name, meldung.c_str());
+    }
     return e;
 }
 
