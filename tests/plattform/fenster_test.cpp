@@ -100,7 +100,8 @@ bool immer_oben(Fenstergriff f) { return (fenster_exstil(f) & exstil::immer_oben
 }  // namespace
 
 TEST_F(Fenster, ReihenfolgeUndSchichten) {
-    const Fenstergriff a = anlegen({50, 50, 250, 200}), b = anlegen({60, 60, 260, 210}), c = anlegen({70, 70, 270, 220});
+    const Fenstergriff a = anlegen({50, 50, 250, 200}), b = anlegen({60, 60, 260, 210});
+    const Fenstergriff c = anlegen({70, 70, 270, 220});
     using V = std::vector<Fenstergriff>;
     EXPECT_EQ(reihenfolge(), (V{c, b, a})) << "neue Fenster liegen oben";
     EXPECT_EQ(fenster_darueber(b), c);

@@ -147,7 +147,8 @@ bool fenster_setzen(Fenstergriff fenster, Fenstergriff danach, std::int32_t x, s
         return false;  // ein Fenster als Einfuegestelle muss es geben
     Rechteck& r = (f->stil & stil::minimiert) ? f->normal : f->rechteck;
     if (!(flags & lage::ohne_ort)) r = {x, y, x + r.breite(), y + r.hoehe()};
-    if (!(flags & lage::ohne_groesse)) r = {r.links, r.oben, r.links + std::max(breite, 0), r.oben + std::max(hoehe, 0)};
+    if (!(flags & lage::ohne_groesse))
+        r = {r.links, r.oben, r.links + std::max(breite, 0), r.oben + std::max(hoehe, 0)};
     d.klientflaeche_anpassen(*f);
     if (!(flags & lage::ohne_reihenfolge)) d.einordnen(*f, danach);
     if (flags & lage::zeigen) sichtbar_setzen(d, *f, true);
