@@ -128,10 +128,12 @@ TEST(Dateien, AnhaengenUndUnschreibbarerPfad) {
 }
 
 TEST(Einzelinstanz, ZweitesAnlegenMeldetVorhanden) {
+    // Ein Name je Lauf: gleichzeitige Testlaeufe teilen sich sonst die Sperre.
+    const Breittext name = u"Local\\Kranich-Bild-Probe-" + utf16_wandeln(std::to_string(hilfe::eigene_kennung()));
     bool schon_da = true;
-    ASSERT_TRUE(gelungen(einzelinstanz_anlegen(u"Local\\Kranich-Bild-Probe", schon_da)));
+    ASSERT_TRUE(gelungen(einzelinstanz_anlegen(name.c_str(), schon_da)));
     EXPECT_FALSE(schon_da);
-    ASSERT_TRUE(gelungen(einzelinstanz_anlegen(u"Local\\Kranich-Bild-Probe", schon_da)));
+    ASSERT_TRUE(gelungen(einzelinstanz_anlegen(name.c_str(), schon_da)));
     EXPECT_TRUE(schon_da);
 }
 
