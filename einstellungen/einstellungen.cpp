@@ -27,10 +27,12 @@ float zahl_lesen(std::string_view wert, float vorgabe, float min, float max) {
     char* ende = nullptr;
     const double d = std::strtod(text.c_str(), &ende);
     if (ende == text.c_str() || std::isnan(d)) return vorgabe;
-    const float f = static_cast<float>(d);
-    if (f < min) return min;
-    if (f > max) return max;
-    return f;
+    // Die Grenzen vor dem Runden auf f32 pruefen: ein double jenseits des f32-Bereichs
+    // liesse sich nicht umwandeln. "<=" macht aus einer -0 die Untergrenze 0, sonst
+    // zeigte die Einstellungszeile "Schaerfen -0 %".
+    if (d <= min) return min;
+    if (d >= max) return max;
+    return static_cast<float>(d);
 }
 
 }  // namespace

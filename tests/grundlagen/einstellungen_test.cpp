@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,10 @@ const Fall faelle[] = {
     {"bild_verfahren=7\n", A, E, E, E, A, 0.35f, 3, 1.02f, 1.0f, 0.14f},
     {"bild_verfahren=0x1\n", A, E, E, E, A, 0.35f, 1, 1.02f, 1.0f, 0.14f},
     {"bild_kontrast=0.1\nbild_saettigung=inf\nbild_leuchtstaerke=1e-3\n", A, E, E, E, A, 0.35f, 3, 0.5f, 2.0f, 0.001f},
+    // jenseits des f32-Bereichs; eine negative Null wird zur Untergrenze 0
+    {"bild_kontrast=1e300\nbild_saettigung=-1e300\nbild_leuchtstaerke=1e39\n", A, E, E, E, A, 0.35f, 3, 2.0f, 0.0f,
+     1.0f},
+    {"bild_schaerfe=-0\nbild_saettigung=-0.0\nbild_leuchtstaerke=-1e-50\n", A, E, E, E, A, 0.0f, 3, 1.02f, 0.0f, 0.0f},
     // "nan" liest sich als Zahl, faellt aber auf die Vorgabe zurueck
     {"bild_kontrast=nan\nbild_schaerfe=NAN\nbild_verfahren=nan(1)\n", A, E, E, E, A, 0.35f, 3, 1.02f, 1.0f, 0.14f},
     // der spaetere Schluessel gewinnt; Zeilen ohne "=" oder mit "=" vorn zaehlen nicht
@@ -81,6 +86,7 @@ TEST(Einstellungen, ZerlegenNachTabelle) {
         EXPECT_FLOAT_EQ(e.kontrast, f.kontrast);
         EXPECT_FLOAT_EQ(e.saettigung, f.saettigung);
         EXPECT_FLOAT_EQ(e.leuchtstaerke, f.leuchtstaerke);
+        EXPECT_FALSE(std::signbit(e.schaerfe) || std::signbit(e.saettigung) || std::signbit(e.leuchtstaerke));
         // Feste Werte bleiben fest, was immer die Datei sagt.
         EXPECT_FLOAT_EQ(e.weisspunkt, 4.0f);
         EXPECT_FLOAT_EQ(e.rauschen, 0.3f);
