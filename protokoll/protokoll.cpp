@@ -1,5 +1,6 @@
 #include "protokoll/protokoll.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -32,8 +33,10 @@ void spur_budget_festlegen(Zustand& z) {
     }
     // Ein Wert, der nicht in den Puffer passt, bleibt ungelesen und schaltet die Spur
     // mit dem Mindestbudget ein.
-    const int zahl = n < sizeof wert ? std::atoi(wert) : 0;
-    z.spur_budget = zahl < 400 ? 400 : zahl;
+    // Dezimal wie atoi, aber ein zu grosser Wert bleibt der groesste statt ueberzulaufen
+    // (atoi laesst das offen; auf Linux wuerde 4294967296 sonst zu 0).
+    const long zahl = n < sizeof wert ? std::strtol(wert, nullptr, 10) : 0;
+    z.spur_budget = zahl < 400 ? 400 : zahl > INT_MAX ? INT_MAX : static_cast<int>(zahl);
 }
 
 }  // namespace

@@ -63,9 +63,10 @@ TEST(Protokoll, SpurBudgetAusBildSpur) {
     struct Fall {
         const char* wert;  // nullptr: nicht gesetzt
         int zeilen;
+        bool danach_an = false;  // reicht das Budget ueber alle Zeilen hinaus
     };
     const Fall faelle[] = {{nullptr, 0}, {"", 0}, {"0", 400}, {"abc", 400}, {"1", 400}, {"5000", 5000},
-                           {"12345678901234567890", 400}};
+                           {"12345678901234567890", 400}, {"4294967296", 6000, true}, {"-99999999999", 400}};
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.wert ? f.wert : "(fehlt)");
         const auto e = im_kind([&] {
@@ -73,7 +74,7 @@ TEST(Protokoll, SpurBudgetAusBildSpur) {
             else unsetenv("BILD_SPUR");
             const bool an = Protokoll::spur_an();
             for (int i = 0; i < 6000; ++i) Protokoll::spur("Schritt %d", i);
-            return an == (f.zeilen > 0) && !Protokoll::spur_an() ? 0 : 1;
+            return an == (f.zeilen > 0) && Protokoll::spur_an() == f.danach_an ? 0 : 1;
         });
         EXPECT_EQ(e.code, 0);
         const auto zeilen = e.zeilen();
