@@ -51,9 +51,11 @@ int einstieg(int anzahl, const char16_t* const* argumente) {
         return 5;
     }
 
+    // Verweigert Windows den Zugriff auf den Namen, besteht er schon: ein Start mit
+    // anderen Rechten (etwa als Administrator) haelt ihn. Auch das ist ein zweiter Start.
     bool schon_da = false;
-    plattform::einzelinstanz_anlegen(u"Local\\Kranich-Bild", schon_da);
-    if (schon_da) {
+    const plattform::Ergebnis instanz = plattform::einzelinstanz_anlegen(u"Local\\Kranich-Bild", schon_da);
+    if (schon_da || instanz == plattform::e_accessdenied) {
         Protokoll::zeile("Laeuft bereits - dieser Start endet.");
         return 0;
     }

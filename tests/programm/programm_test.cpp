@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "plattform/ersatz/angebot.h"
+#include "plattform/ersatz/stoerung.h"
 #include "plattform/system.h"
 #include "start/einstieg.h"
 #include "tests/grundlagen/kindlauf.h"
@@ -120,6 +121,19 @@ TEST(Programm, ZweiterStartEndetSofort) {
     });
     EXPECT_EQ(e.code, 0);
     EXPECT_EQ(e.ausgabe, "0|" + startzeile + "\nLaeuft bereits - dieser Start endet.\n");
+
+    // Haelt ein Start mit anderen Rechten den Namen, verweigert Windows den Zugriff darauf.
+    const auto verweigert = im_kind([&] {
+        setenv("XDG_RUNTIME_DIR", o.c_str(), 1);
+        setenv("APPDATA", o.c_str(), 1);  // ohne Einstellungen endete ein Weiterlaufen bei "bild_an"
+        plattform::ersatz::stoerung_setzen("CreateMutexW", plattform::e_accessdenied);
+        const std::string pid = ich();
+        const std::u16string a0 = u"Kranich-Bild", a1 = u"--omsi", a2 = plattform::utf16_wandeln(pid);
+        const char16_t* argv[] = {a0.c_str(), a1.c_str(), a2.c_str(), nullptr};
+        return einstieg(3, argv);
+    });
+    EXPECT_EQ(verweigert.code, 0);
+    EXPECT_EQ(verweigert.zeilen(), (std::vector<std::string>{startzeile, "Laeuft bereits - dieser Start endet."}));
 }
 
 TEST(Programm, OhneFensteraufnahmeCode2) {
