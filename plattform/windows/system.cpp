@@ -63,6 +63,9 @@ Ortszeit ortszeit_lesen() {
 void schlafen(std::uint32_t millisekunden) { Sleep(millisekunden); }
 
 bool umgebung_lesen(const char16_t* name, Breittext& wert) {
+    // Gibt Windows fuer einen leeren Wert 0 zurueck, setzt es den letzten Fehler nicht:
+    // ohne das Zuruecksetzen hielte ein alter ERROR_ENVVAR_NOT_FOUND ihn fuer fehlend.
+    SetLastError(ERROR_SUCCESS);
     const DWORD n = GetEnvironmentVariableW(breit(name), nullptr, 0);
     if (n == 0) {
         // 0 heisst: fehlt, oder vorhanden und leer.

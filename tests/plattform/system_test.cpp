@@ -69,6 +69,14 @@ TEST(Umgebung, FehltVorhandenUndZuLang) {
     EXPECT_EQ(umgebung_lesen_a("KRANICH_PROBE", puffer, sizeof puffer), 3u);
     EXPECT_STREQ(puffer, "abc");
 
+    // Leer ist nicht fehlend, auch direkt nach einer Frage nach einer fehlenden Variable.
+    hilfe::umgebung_setzen("KRANICH_PROBE", "");
+    EXPECT_FALSE(umgebung_lesen(u"KRANICH_PROBE_FEHLT", wert));
+    wert = u"alt";
+    ASSERT_TRUE(umgebung_lesen(u"KRANICH_PROBE", wert));
+    EXPECT_EQ(wert, u"");
+    EXPECT_EQ(umgebung_lesen_a("KRANICH_PROBE", puffer, sizeof puffer), 0u);
+
     hilfe::umgebung_setzen("KRANICH_PROBE", "0123456789abcdefghij");
     // Passt nicht: die Antwort ist die noetige Groesse samt Ende, groesser als der Puffer.
     EXPECT_EQ(umgebung_lesen_a("KRANICH_PROBE", puffer, sizeof puffer), 21u);
