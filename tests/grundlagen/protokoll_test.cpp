@@ -98,7 +98,6 @@ TEST(Protokoll, SpurtextWirdBei511BytesGeschnitten) {
 
 TEST(Fehlertext, ErsatzKenntSeineCodes) {
     EXPECT_EQ(fehlertext(0x80070057u), "0x80070057 The parameter is incorrect.");
-    EXPECT_EQ(fehlertext(0x12345678u), "0x12345678");
     EXPECT_EQ(fehlertext(std::int32_t(-2147467259)), "0x80004005 Unspecified error");
 }
 

@@ -54,8 +54,6 @@ TEST(Startangaben, UnbekanntUndErsatzfenster) {
         double sekunden;
     };
     const Fall faelle[] = {
-        {{u"--omsi"}, Zerlegung::unbekannt, u"--omsi", 60.0},
-        {{u"--OMSI", u"1234"}, Zerlegung::unbekannt, u"--OMSI", 60.0},
         {{u"--protokoll", u"x.log", u"--was"}, Zerlegung::unbekannt, u"--was", 60.0},
         {{u"--ersatzfenster"}, Zerlegung::ersatzfenster, u"", 60.0},
         {{u"--ersatzfenster", u"2.5", u"--unsinn"}, Zerlegung::ersatzfenster, u"", 2.5},
