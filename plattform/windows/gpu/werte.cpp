@@ -62,5 +62,8 @@ static_assert(zuordnung_kein_alt_enter == DXGI_MWA_NO_ALT_ENTER);
 // Die Abfragedaten gehen ohne Umweg in GetData.
 static_assert(sizeof(Zeitstempelunterbrechung) == sizeof(D3D11_QUERY_DATA_TIMESTAMP_DISJOINT));
 static_assert(offsetof(Zeitstempelunterbrechung, unterbrochen) == offsetof(D3D11_QUERY_DATA_TIMESTAMP_DISJOINT, Disjoint));
+// Kasten und Sichtbereich werden als D3D11_BOX und D3D11_VIEWPORT weitergereicht.
+static_assert(sizeof(Kasten) == sizeof(D3D11_BOX));
+static_assert(sizeof(Sichtbereich) == sizeof(D3D11_VIEWPORT));
 
 }  // namespace plattform
