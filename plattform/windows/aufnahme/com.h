@@ -54,6 +54,10 @@ public:
     explicit Laufzeitname(const wchar_t* text) {
         ergebnis_ = WindowsCreateString(text, static_cast<UINT32>(wcslen(text)), &h_);
     }
+    // Breittexte der Plattformschnittstelle: wchar_t hat unter Windows dieselben 16 Bit.
+    explicit Laufzeitname(const char16_t* text) : Laufzeitname(reinterpret_cast<const wchar_t*>(text)) {
+        static_assert(sizeof(wchar_t) == sizeof(char16_t));
+    }
     ~Laufzeitname() {
         if (h_) WindowsDeleteString(h_);
     }
