@@ -63,17 +63,9 @@ public:
         return winrt::merken(hr);
     }
     Ergebnis geschlossen_anmelden(const Ref<Ereignisempfaenger>& empfaenger, Anmeldemarke& marke) override {
-        auto* h = new winrt::Elementhandler(winrt::iid_item_handler, empfaenger);
-        winrt::Marke m{};
-        const HRESULT hr = element->add_Closed(h, &m);
-        if (SUCCEEDED(hr)) {
-            anmeldungen.merken(m.value, h);
-            marke = m.value;
-        } else {
-            h->abschalten();
-        }
-        h->Release();
-        return winrt::merken(hr);
+        return winrt::merken(anmeldungen.anmelden(
+            winrt::iid_item_handler, empfaenger,
+            [&](winrt::Elementhandler* h, winrt::Marke* m) { return element->add_Closed(h, m); }, marke));
     }
     Ergebnis geschlossen_abmelden(Anmeldemarke marke) override {
         anmeldungen.abschalten(marke);
@@ -188,17 +180,9 @@ public:
         return winrt::merken(hr);
     }
     Ergebnis bild_angekommen_anmelden(const Ref<Ereignisempfaenger>& empfaenger, Anmeldemarke& marke) override {
-        auto* h = new winrt::Vorrathandler(winrt::iid_frame_pool_handler, empfaenger);
-        winrt::Marke m{};
-        const HRESULT hr = vorrat->add_FrameArrived(h, &m);
-        if (SUCCEEDED(hr)) {
-            anmeldungen.merken(m.value, h);
-            marke = m.value;
-        } else {
-            h->abschalten();
-        }
-        h->Release();
-        return winrt::merken(hr);
+        return winrt::merken(anmeldungen.anmelden(
+            winrt::iid_frame_pool_handler, empfaenger,
+            [&](winrt::Vorrathandler* h, winrt::Marke* m) { return vorrat->add_FrameArrived(h, m); }, marke));
     }
     Ergebnis bild_angekommen_abmelden(Anmeldemarke marke) override {
         anmeldungen.abschalten(marke);

@@ -71,6 +71,23 @@ public:
             e.handler->Release();
         }
     }
+    // Legt einen Handler an und meldet ihn mit hinzufuegen(handler, &marke) an, etwa
+    // add_FrameArrived; gemerkt wird er nur, wenn das gelang.
+    template <class Hinzufuegen>
+    HRESULT anmelden(const IID& iid, const Ref<Ereignisempfaenger>& empfaenger, Hinzufuegen hinzufuegen,
+                     Anmeldemarke& marke) {
+        auto* h = new H(iid, empfaenger);
+        Marke m{};
+        const HRESULT hr = hinzufuegen(h, &m);
+        if (SUCCEEDED(hr)) {
+            merken(m.value, h);
+            marke = m.value;
+        } else {
+            h->abschalten();
+        }
+        h->Release();
+        return hr;
+    }
     void merken(INT64 marke, H* handler) {
         handler->AddRef();
         std::lock_guard<std::mutex> g(sperre_);
