@@ -8,13 +8,17 @@
 // Zeitstempelabstand je Durchgang (summiert ueber gleichnamige), prozess_cpu_ms =
 // Rechenzeit aller Faeden (lavapipe rechnet auf der CPU).
 //
-// Aufruf: kette-benchmark [--benchmark_filter=...]
+// Aufruf: kette-benchmark [--benchmark_filter=...] [--wiederholungen=N]
+// (N Wiederholungen zu je vier Bildern statt fuenf; fuer schnelle Vergleiche 1)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -190,6 +194,17 @@ void kette_messen(benchmark::State& state, int w, int h, const std::string& name
 }  // namespace
 
 int main(int anzahl, char** argumente) {
+    // Eigene Schalter vor denen der Bibliothek herausnehmen.
+    int wiederholungen = 5;
+    int rest = 1;
+    for (int i = 1; i < anzahl; ++i) {
+        const char* schalter = "--wiederholungen=";
+        if (std::strncmp(argumente[i], schalter, std::strlen(schalter)) == 0)
+            wiederholungen = std::max(1, std::atoi(argumente[i] + std::strlen(schalter)));
+        else
+            argumente[rest++] = argumente[i];
+    }
+    anzahl = rest;
     benchmark::Initialize(&anzahl, argumente);
     const std::pair<int, int> groessen[] = {{1920, 1080}, {2560, 1440}};
     const char* varianten[] = {"alles an", "ohne Kantenglaettung", "ohne Ueberstrahlen"};
@@ -200,7 +215,7 @@ int main(int anzahl, char** argumente) {
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(4)
-                ->Repetitions(5)
+                ->Repetitions(wiederholungen)
                 ->ReportAggregatesOnly(true);
         }
     benchmark::RunSpecifiedBenchmarks();

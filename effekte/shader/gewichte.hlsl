@@ -21,6 +21,14 @@ float2 kante(float2 uv)
     return t_kanten.SampleLevel(s_linear, uv, 0).rg;
 }
 
+// Fuer Lesestellen genau auf einer Texelmitte: dort liefert die bilineare
+// Abtastung nur diesen einen Texel, die Punktabtastung dasselbe fuer weniger
+// Arbeit (auf der CPU-Ersatzkarte etwa die Haelfte).
+float2 kante_mitte(float2 uv)
+{
+    return t_kanten.SampleLevel(s_punkt, uv, 0).rg;
+}
+
 // --- Diagonale Linien ----------------------------------------------------------
 
 // Eine bilineare Abtastung mit Viertelversatz liest zwei Kanten zugleich; Rot
@@ -47,7 +55,7 @@ float2 diagonal_suchen1(float2 uv, float2 richtung, out float2 ende)
     [loop] while (lauf.z < suchschritte_diagonal - 1.0 && wert > 0.9)
     {
         lauf += float3(richtung * g_metrik.xy, 1.0);
-        ende = kante(lauf.xy);
+        ende = kante_mitte(lauf.xy);
         wert = dot(ende, float2(0.5, 0.5));
     }
     return float2(lauf.z, wert);
@@ -74,7 +82,8 @@ float2 flaeche_diagonal(float2 abstand, float2 kreuzung)
     float2 uv = tabelle_abstand_diagonal * kreuzung + abstand;
     uv = tabelle_texel * uv + 0.5 * tabelle_texel;
     uv.x += 0.5;  // die diagonalen Muster liegen in der rechten Haelfte
-    return t_flaeche.SampleLevel(s_linear, uv, 0).rg;
+    // Abstaende und Kreuzungen sind ganzzahlig: immer eine Texelmitte.
+    return t_flaeche.SampleLevel(s_punkt, uv, 0).rg;
 }
 
 float2 diagonale_gewichte(float2 uv, float2 e)
@@ -112,7 +121,7 @@ float2 diagonale_gewichte(float2 uv, float2 e)
 
     // Diagonale von links oben nach rechts unten.
     d.xz = diagonal_suchen2(uv, float2(-1.0, -1.0), ende);
-    if (t_kanten.SampleLevel(s_linear, uv, 0, int2(1, 0)).r > 0.0)
+    if (t_kanten.SampleLevel(s_punkt, uv, 0, int2(1, 0)).r > 0.0)
     {
         d.yw = diagonal_suchen2(uv, float2(1.0, 1.0), ende);
         d.y += float(ende.y > 0.9);
@@ -126,9 +135,9 @@ float2 diagonale_gewichte(float2 uv, float2 e)
     {
         float4 lage = float4(-d.x, -d.x, d.y, d.y) * m.xyxy + uv.xyxy;
         float4 c;
-        c.x = t_kanten.SampleLevel(s_linear, lage.xy, 0, int2(-1, 0)).g;
-        c.y = t_kanten.SampleLevel(s_linear, lage.xy, 0, int2(0, -1)).r;
-        c.zw = t_kanten.SampleLevel(s_linear, lage.zw, 0, int2(1, 0)).gr;
+        c.x = t_kanten.SampleLevel(s_punkt, lage.xy, 0, int2(-1, 0)).g;
+        c.y = t_kanten.SampleLevel(s_punkt, lage.xy, 0, int2(0, -1)).r;
+        c.zw = t_kanten.SampleLevel(s_punkt, lage.zw, 0, int2(1, 0)).gr;
         float2 kreuzung = 2.0 * c.xz + c.yw;
         if (d.z >= 0.9) kreuzung.x = 0.0;
         if (d.w >= 0.9) kreuzung.y = 0.0;
@@ -232,7 +241,7 @@ float4 haupt(Pixel p) : SV_Target0
     float4 o2 = float4(o0.x, o0.z, o1.y, o1.w) + float4(m.x, m.x, m.y, m.y) * float4(-2.0, 2.0, -2.0, 2.0) * suchschritte;
 
     float4 gewichte = float4(0.0, 0.0, 0.0, 0.0);
-    float2 e = t_kanten.SampleLevel(s_linear, uv, 0).rg;
+    float2 e = kante_mitte(uv);
 
     [branch] if (e.g > 0.0)
     {

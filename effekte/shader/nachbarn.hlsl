@@ -9,12 +9,14 @@ float4 haupt(Pixel p) : SV_Target0
 {
     float2 d = g_metrik.xy;
     float4 a;
-    a.x = t_gewichte.SampleLevel(s_linear, p.uv + float2(d.x, 0.0), 0).a;  // rechter Nachbar
-    a.y = t_gewichte.SampleLevel(s_linear, p.uv + float2(0.0, d.y), 0).g;  // unterer Nachbar
-    a.zw = t_gewichte.SampleLevel(s_linear, p.uv, 0).br;                   // eigene
+    // Diese Lesestellen liegen auf Texelmitten: Punktabtastung liefert dort
+    // dasselbe wie bilinear, kostet auf der CPU-Ersatzkarte aber weniger.
+    a.x = t_gewichte.SampleLevel(s_punkt, p.uv + float2(d.x, 0.0), 0).a;  // rechter Nachbar
+    a.y = t_gewichte.SampleLevel(s_punkt, p.uv + float2(0.0, d.y), 0).g;  // unterer Nachbar
+    a.zw = t_gewichte.SampleLevel(s_punkt, p.uv, 0).br;                   // eigene
 
     [branch] if (dot(a, float4(1.0, 1.0, 1.0, 1.0)) < 0.00001)
-        return t_farbe.SampleLevel(s_linear, p.uv, 0);
+        return t_farbe.SampleLevel(s_punkt, p.uv, 0);
 
     float2 gewicht;
     float4 versatz;
