@@ -1,5 +1,6 @@
-// Die Ersatz-Grafikkarte zeichnet nach den Regeln von Direct3D 11: Ursprung oben links,
-// Punktmitten bei +0.5, Klemmen, discard, Konstanten je Draw, Formate, Kopien, Zeit.
+// Die Ersatz-Grafikkarte zeichnet nach den Regeln von Direct3D 11, soweit die
+// Konformitaetstests (tests/plattform/gpu_zeichnen_test.cpp) es nicht schon auf beiden
+// Plattformen pruefen: discard, Quelle zugleich Ziel, Kopien, Zeit, Bildkette, Faeden.
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -14,54 +15,13 @@ namespace {
 
 class Zeichnen : public probe::Gpu {};
 
-std::vector<float> halbe(const std::vector<std::uint8_t>& roh) {
-    std::vector<float> f(roh.size() / 2);
-    for (std::size_t i = 0; i < f.size(); ++i) {
-        std::uint16_t h;
-        std::memcpy(&h, &roh[i * 2], 2);
-        f[i] = probe::halb_zu_float(h);
-    }
-    return f;
-}
-
-TEST_F(Zeichnen, UvUndLageStehenAnDenPunktmittenMitUrsprungObenLinks) {
-    auto t = textur(4, 2, format_r16g16b16a16_float);
-    auto z = ziel(t.get());
-    durchgang_vorbereiten(z.get(), 4, 2);
-    auto p = ps(Programm::uv_ps);
-    kontext->pixelprogramm_setzen(p.get());
-    kontext->zeichnen(3, 0);
-    auto f = halbe(lesen(t.get()));
-    ASSERT_EQ(f.size(), 4u * 2 * 4);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 4; ++x) {
-            const float* px = &f[(y * 4 + x) * 4];
-            EXPECT_FLOAT_EQ(px[0], (x + 0.5f) / 4) << x << "," << y;
-            EXPECT_FLOAT_EQ(px[1], (y + 0.5f) / 2) << x << "," << y;
-            EXPECT_FLOAT_EQ(px[2], x + 0.5f);  // SV_Position in Pixeln
-            EXPECT_FLOAT_EQ(px[3], y + 0.5f);
-        }
-}
-
-TEST_F(Zeichnen, DreieckGegenDenUhrzeigersinnWirdWieInDirect3DVerworfen) {
-    auto t = textur(2, 2, format_r8g8b8a8_unorm);
-    auto z = ziel(t.get());
-    const float grau[4] = {0.5f, 0.5f, 0.5f, 0.5f};
-    kontext->ziel_leeren(z.get(), grau);
-    durchgang_vorbereiten(z.get(), 2, 2, Programm::gegen_vs);
-    auto p = ps(Programm::uv_ps);
-    kontext->pixelprogramm_setzen(p.get());
-    kontext->zeichnen(3, 0);
-    for (std::uint8_t b : lesen(t.get())) EXPECT_EQ(b, 128);
-}
-
 TEST_F(Zeichnen, DiscardLaesstDasZielUnberuehrt) {
     auto t = textur(2, 2, format_r8g8b8a8_unorm);
     auto z = ziel(t.get());
     const float farbe[4] = {0.2f, 0.4f, 0.6f, 0.8f};
     kontext->ziel_leeren(z.get(), farbe);
-    durchgang_vorbereiten(z.get(), 2, 2);
-    auto p = ps(Programm::wert_ps);
+    vorbereiten(z.get(), 2, 2);
+    auto p = verwerfen_ps();
     kontext->pixelprogramm_setzen(p.get());
     const float verwerfen[4] = {1, 1, 1, -1};
     kontext->unterressource_schreiben(durchgang.get(), 0, nullptr, verwerfen, 0, 0);
@@ -75,84 +35,13 @@ TEST_F(Zeichnen, DiscardLaesstDasZielUnberuehrt) {
     }
 }
 
-// Die Kette schreibt den Durchgangspuffer vor jedem Draw neu; jeder Draw muss seinen
-// eigenen Wert sehen, auch wenn alles in einem Stapel abgearbeitet wird.
-TEST_F(Zeichnen, KonstantenWirkenJeDrawInDerReihenfolgeDerAufrufe) {
-    constexpr int n = 8;
-    auto t = textur(n, 1, format_r8g8b8a8_unorm);
-    auto z = ziel(t.get());
-    durchgang_vorbereiten(z.get(), 1, 1);
-    auto p = ps(Programm::wert_ps);
-    kontext->pixelprogramm_setzen(p.get());
-    for (int i = 0; i < n; ++i) {
-        const float wert[4] = {i / 255.0f, (2 * i) / 255.0f, 1.0f, 1.0f};
-        kontext->unterressource_schreiben(durchgang.get(), 0, nullptr, wert, 0, 0);
-        Sichtbereich s;
-        s.x = float(i);
-        s.breite = 1;
-        s.hoehe = 1;
-        kontext->sichtbereich_setzen(s);
-        kontext->zeichnen(3, 0);
-    }
-    auto px = lesen(t.get());
-    for (int i = 0; i < n; ++i) {
-        EXPECT_EQ(px[i * 4 + 0], i) << i;
-        EXPECT_EQ(px[i * 4 + 1], 2 * i) << i;
-    }
-}
-
-TEST_F(Zeichnen, AbtastenKlemmtAnDenRaendernUndFiltertLinearZwischenPunktmitten) {
-    // Zwei Texel: links (200, 0, 0, 255), rechts (0, 100, 0, 255).
-    const std::uint8_t daten[8] = {200, 0, 0, 255, 0, 100, 0, 255};
-    auto q = textur(2, 1, format_r8g8b8a8_unorm, daten, 8);
-    auto qa = quelle(q.get());
-    Abtasterbeschreibung lin, punkt;
-    lin.filter = filter_linear_mip_punkt;
-    punkt.filter = filter_punkt;
-    Ref<Abtaster> a[2];
-    ASSERT_EQ(geraet->abtaster_anlegen(lin, a[0]), s_ok);
-    ASSERT_EQ(geraet->abtaster_anlegen(punkt, a[1]), s_ok);
-
-    struct Fall {
-        float u, punktweise;
-        int rot, gruen;
-    } faelle[] = {
-        {-3.0f, 1, 200, 0},  {5.0f, 1, 0, 100},  {-3.0f, 0, 200, 0}, {5.0f, 0, 0, 100},
-        {0.25f, 0, 200, 0},  {0.75f, 0, 0, 100}, {0.5f, 0, 100, 50}, {0.49f, 1, 200, 0},
-    };
-    constexpr int n = sizeof faelle / sizeof faelle[0];
-    auto t = textur(n, 1, format_r8g8b8a8_unorm);
-    auto z = ziel(t.get());
-    durchgang_vorbereiten(z.get(), 1, 1);
-    auto p = ps(Programm::abtasten_ps);
-    kontext->pixelprogramm_setzen(p.get());
-    Abtaster* roh[2] = {a[0].get(), a[1].get()};
-    kontext->ps_abtaster_setzen(0, 2, roh);
-    Quellansicht* qr = qa.get();
-    kontext->ps_quellen_setzen(0, 1, &qr);
-    for (int i = 0; i < n; ++i) {
-        const float wert[4] = {faelle[i].u, 0.5f, faelle[i].punktweise, 0};
-        kontext->unterressource_schreiben(durchgang.get(), 0, nullptr, wert, 0, 0);
-        Sichtbereich s;
-        s.x = float(i);
-        s.breite = s.hoehe = 1;
-        kontext->sichtbereich_setzen(s);
-        kontext->zeichnen(3, 0);
-    }
-    auto px = lesen(t.get());
-    for (int i = 0; i < n; ++i) {
-        EXPECT_NEAR(px[i * 4 + 0], faelle[i].rot, 1) << "u=" << faelle[i].u << " punkt=" << faelle[i].punktweise;
-        EXPECT_NEAR(px[i * 4 + 1], faelle[i].gruen, 1) << "u=" << faelle[i].u << " punkt=" << faelle[i].punktweise;
-    }
-}
-
 TEST_F(Zeichnen, QuelleDieZugleichZielIstLiestAlsLeer) {
     auto t = textur(1, 1, format_r8g8b8a8_unorm);
     auto z = ziel(t.get());
     auto qa = quelle(t.get());
     const float weiss[4] = {1, 1, 1, 1};
     kontext->ziel_leeren(z.get(), weiss);
-    durchgang_vorbereiten(z.get(), 1, 1);
+    vorbereiten(z.get(), 1, 1);
     Abtasterbeschreibung punkt;
     Ref<Abtaster> a;
     ASSERT_EQ(geraet->abtaster_anlegen(punkt, a), s_ok);
@@ -166,44 +55,6 @@ TEST_F(Zeichnen, QuelleDieZugleichZielIstLiestAlsLeer) {
     kontext->unterressource_schreiben(durchgang.get(), 0, nullptr, wert, 0, 0);
     kontext->zeichnen(3, 0);
     for (std::uint8_t b : lesen(t.get())) EXPECT_EQ(b, 0);
-}
-
-// Ein Programm schreibt (0.25, 0.5, 0.75, 1) in jedes Format der Kette; die Bytes zeigen
-// Umrechnung und Reihenfolge (BGRA: Blau zuerst).
-TEST_F(Zeichnen, FormateRechnenUmWieDirect3D) {
-    struct Fall {
-        std::uint32_t format;
-        std::vector<std::uint8_t> erwartet;
-    };
-    const float v[4] = {0.25f, 0.5f, 0.75f, 1.0f};
-    auto halb = [](float f) {  // exakte Halbwerte: 0.25, 0.5, 0.75, 1.0
-        std::uint16_t h = f == 0.25f ? 0x3400 : f == 0.5f ? 0x3800 : f == 0.75f ? 0x3A00 : 0x3C00;
-        return std::vector<std::uint8_t>{std::uint8_t(h & 0xFF), std::uint8_t(h >> 8)};
-    };
-    std::vector<std::uint8_t> h16;
-    for (float f : v)
-        for (auto b : halb(f)) h16.push_back(b);
-    std::vector<std::uint8_t> r32(4);
-    std::memcpy(r32.data(), &v[0], 4);
-    Fall faelle[] = {
-        {format_b8g8r8a8_unorm, {191, 128, 64, 255}}, {format_r8g8b8a8_unorm, {64, 128, 191, 255}},
-        {format_r8g8_unorm, {64, 128}},                {format_r8_unorm, {64}},
-        {format_r16g16b16a16_float, h16},              {format_r32_float, r32},
-    };
-    auto p = ps(Programm::wert_ps);
-    for (const auto& f : faelle) {
-        SCOPED_TRACE(f.format);
-        auto t = textur(1, 1, f.format);
-        auto z = ziel(t.get());
-        durchgang_vorbereiten(z.get(), 1, 1);
-        kontext->pixelprogramm_setzen(p.get());
-        kontext->unterressource_schreiben(durchgang.get(), 0, nullptr, v, 0, 0);
-        kontext->zeichnen(3, 0);
-        EXPECT_EQ(lesen(t.get()), f.erwartet);
-        // Hin und zurueck ueber Anfangsdaten: Bytes bleiben unveraendert.
-        auto u = textur(1, 1, f.format, f.erwartet.data(), std::uint32_t(f.erwartet.size()));
-        EXPECT_EQ(lesen(u.get()), f.erwartet);
-    }
 }
 
 TEST_F(Zeichnen, BereichKopierenSetztDenKastenAnDieZielstelle) {
@@ -249,7 +100,7 @@ TEST_F(Zeichnen, ZeitstempelSteigenUndUnterbrechungNenntDieFrequenz) {
     auto z = ziel(t.get());
     kontext->beginnen(klammer.get());
     kontext->beenden(anfang.get());
-    durchgang_vorbereiten(z.get(), 64, 64);
+    vorbereiten(z.get(), 64, 64);
     auto p = ps(Programm::uv_ps);
     kontext->pixelprogramm_setzen(p.get());
     for (int i = 0; i < 20; ++i) kontext->zeichnen(3, 0);
@@ -418,7 +269,7 @@ TEST_F(Zeichnen, ZweiFaedenTeilenSichDasGeraet) {
     auto p = ps(Programm::wert_ps);
     int runden = 0;
     while (!fertig || runden < 5) {
-        durchgang_vorbereiten(z.get(), 4, 4);
+        vorbereiten(z.get(), 4, 4);
         kontext->pixelprogramm_setzen(p.get());
         const float wert[4] = {(runden % 200) / 255.0f, 0, 0, 1};
         kontext->unterressource_schreiben(durchgang.get(), 0, nullptr, wert, 0, 0);
@@ -456,7 +307,7 @@ TEST_F(Zeichnen, EinBildWirdInEinemStapelAbgeschickt) {
     const float null[4] = {0, 0, 0, 0};
     kontext->ziel_leeren(z[1].get(), null);
     for (int i = 0; i < 20; ++i) {
-        durchgang_vorbereiten(z[i % 3].get(), 4, 4);
+        vorbereiten(z[i % 3].get(), 4, 4);
         kontext->pixelprogramm_setzen(p.get());
         const float wert[4] = {i / 20.0f, 0, 0, 1};
         kontext->unterressource_schreiben(durchgang.get(), 0, nullptr, wert, 0, 0);

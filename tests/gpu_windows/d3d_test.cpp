@@ -9,20 +9,11 @@
 #include <vector>
 
 #include "plattform/gpu.h"
+#include "tests/plattform/gpu_hilfen.h"
 
 using namespace plattform;
 
 namespace {
-
-// Volles Dreieck aus SV_VertexID, im Uhrzeigersinn auf dem Schirm.
-constexpr char voll_vs[] = R"(
-float4 haupt(uint i : SV_VertexID) : SV_Position
-{
-    float u = float((i << 1) & 2);
-    float v = float(i & 2);
-    return float4(2.0 * u - 1.0, 1.0 - 2.0 * v, 0.0, 1.0);
-}
-)";
 
 // Liest t1 mit s1 an der Punktmitte, skaliert mit b1; vertauscht Rot und Blau.
 constexpr char tausch_ps[] = R"(
@@ -36,8 +27,8 @@ float4 haupt(float4 lage : SV_Position) : SV_Target
 }
 )";
 
-Shaderquelle quelle(const char* name, const char* text, std::size_t laenge, const char* ziel,
-                    const char* einstieg = "haupt") {
+Shaderquelle hlsl_quelle(const char* name, const char* text, std::size_t laenge, const char* ziel,
+                         const char* einstieg = "haupt") {
     Shaderquelle q;
     q.name = name;
     q.hlsl = text;
@@ -47,56 +38,10 @@ Shaderquelle quelle(const char* name, const char* text, std::size_t laenge, cons
     return q;
 }
 
-class D3d : public ::testing::Test {
+class D3d : public gpu_probe::Geraetetest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(fabrik_anlegen(fabrik), s_ok);
-        ASSERT_EQ(fabrik->adapter_aufzaehlen(0, adapter), s_ok);
-        const std::uint32_t stufen[] = {stufe_11_1, stufe_11_0, stufe_10_1, stufe_10_0};
-        ASSERT_EQ(geraet_anlegen(adapter.get(), anlegen_bgra, stufen, 4, geraet, stufe, kontext), s_ok);
-    }
-
-    Ref<Textur> textur(std::uint32_t b, std::uint32_t h, std::uint32_t format, std::uint32_t bindung,
-                       const void* daten = nullptr, std::uint32_t zeilenabstand = 0) {
-        Texturbeschreibung t;
-        t.breite = b;
-        t.hoehe = h;
-        t.format = format;
-        t.bindung = bindung;
-        Anfangsdaten a{daten, zeilenabstand, 0};
-        Ref<Textur> aus;
-        EXPECT_EQ(geraet->textur_anlegen(t, daten ? &a : nullptr, aus), s_ok);
-        return aus;
-    }
-
-    // Ueber eine Bereitstellungstextur zurueckgelesen, 4 Bytes je Punkt, dicht gepackt.
-    std::vector<std::uint8_t> lesen(Textur* t) {
-        Texturbeschreibung b;
-        t->beschreibung(b);
-        b.nutzung = nutzung_bereitstellung;
-        b.bindung = 0;
-        b.cpu_zugriff = cpu_lesen;
-        Ref<Textur> bereit;
-        EXPECT_EQ(geraet->textur_anlegen(b, nullptr, bereit), s_ok);
-        if (!bereit) return {};
-        kontext->ressource_kopieren(bereit.get(), t);
-        Abbildung a;
-        EXPECT_EQ(kontext->abbilden(bereit.get(), 0, abbilden_lesen, 0, a), s_ok);
-        if (!a.daten) return {};
-        EXPECT_GE(a.zeilenabstand, b.breite * 4);
-        std::vector<std::uint8_t> aus(std::size_t(b.breite) * 4 * b.hoehe);
-        for (std::uint32_t y = 0; y < b.hoehe; ++y)
-            std::memcpy(aus.data() + std::size_t(y) * b.breite * 4,
-                        static_cast<const std::uint8_t*>(a.daten) + std::size_t(y) * a.zeilenabstand, b.breite * 4);
-        kontext->abbildung_loesen(bereit.get(), 0);
-        return aus;
-    }
-
-    Ref<Fabrik> fabrik;
-    Ref<Adapter> adapter;
-    Ref<Grafikgeraet> geraet;
-    Ref<Grafikkontext> kontext;
-    std::uint32_t stufe = 0;
+    // Das Vollbild-Dreieck der Probeprogramme, als Text fuer D3DCompile.
+    static Shaderquelle voll_vs() { return gpu_probe::probequelle(gpu_probe::Programm::voll_vs); }
 };
 
 TEST_F(D3d, GeraetNimmtEineStufeDerListeUndKenntBeideZusatzschnittstellen) {
@@ -121,13 +66,14 @@ TEST_F(D3d, GeraetNimmtEineStufeDerListeUndKenntBeideZusatzschnittstellen) {
 TEST_F(D3d, UebersetzterCodeIstDxbcUndWirdZumProgramm) {
     Programmcode vs, ps;
     std::string meldung;
-    ASSERT_EQ(shader_uebersetzen(quelle("voll_vs", voll_vs, sizeof voll_vs - 1, "vs_4_0"), vs, meldung), s_ok)
+    ASSERT_EQ(shader_uebersetzen(voll_vs(), vs, meldung), s_ok)
         << meldung;
-    ASSERT_EQ(shader_uebersetzen(quelle("tausch_ps", tausch_ps, sizeof tausch_ps - 1, "ps_4_0"), ps, meldung), s_ok)
+    ASSERT_EQ(shader_uebersetzen(hlsl_quelle("tausch_ps", tausch_ps, sizeof tausch_ps - 1, "ps_4_0"), ps, meldung),
+              s_ok)
         << meldung;
     ASSERT_GE(vs.bytes.size(), 4u);
     EXPECT_EQ(std::string(vs.bytes.begin(), vs.bytes.begin() + 4), "DXBC");
-    EXPECT_EQ(vs.einstieg, "haupt");
+    EXPECT_EQ(vs.einstieg, "voll_vs");
     Ref<Vertexprogramm> v;
     Ref<Pixelprogramm> p;
     EXPECT_EQ(geraet->vertexprogramm_anlegen(vs, v), s_ok);
@@ -154,13 +100,14 @@ TEST_F(D3d, UebersetzungsfehlerLiefertCodeUndMeldungMitDemNamen) {
         SCOPED_TRACE(std::string(f.einstieg) + " " + f.ziel);
         Programmcode code;
         std::string meldung;
-        EXPECT_LT(shader_uebersetzen(quelle("probe_kaputt", f.text, f.laenge, f.ziel, f.einstieg), code, meldung), 0);
+        EXPECT_LT(shader_uebersetzen(hlsl_quelle("probe_kaputt", f.text, f.laenge, f.ziel, f.einstieg), code, meldung),
+                  0);
         EXPECT_TRUE(code.bytes.empty());
         EXPECT_FALSE(meldung.empty());
     }
     Programmcode code;
     std::string meldung;
-    shader_uebersetzen(quelle("probe_kaputt", kaputt, sizeof kaputt - 1, "ps_4_0"), code, meldung);
+    shader_uebersetzen(hlsl_quelle("probe_kaputt", kaputt, sizeof kaputt - 1, "ps_4_0"), code, meldung);
     EXPECT_NE(meldung.find("probe_kaputt"), std::string::npos) << meldung;
 }
 
@@ -169,8 +116,9 @@ TEST_F(D3d, UebersetzungsfehlerLiefertCodeUndMeldungMitDemNamen) {
 TEST_F(D3d, ZeichnenLiestKonstantenAbtasterUndQuelleAusIhrenPlaetzen) {
     Programmcode vs, ps;
     std::string meldung;
-    ASSERT_EQ(shader_uebersetzen(quelle("voll_vs", voll_vs, sizeof voll_vs - 1, "vs_4_0"), vs, meldung), s_ok);
-    ASSERT_EQ(shader_uebersetzen(quelle("tausch_ps", tausch_ps, sizeof tausch_ps - 1, "ps_4_0"), ps, meldung), s_ok);
+    ASSERT_EQ(shader_uebersetzen(voll_vs(), vs, meldung), s_ok);
+    ASSERT_EQ(shader_uebersetzen(hlsl_quelle("tausch_ps", tausch_ps, sizeof tausch_ps - 1, "ps_4_0"), ps, meldung),
+              s_ok);
     Ref<Vertexprogramm> v;
     Ref<Pixelprogramm> p;
     ASSERT_EQ(geraet->vertexprogramm_anlegen(vs, v), s_ok);
@@ -178,10 +126,10 @@ TEST_F(D3d, ZeichnenLiestKonstantenAbtasterUndQuelleAusIhrenPlaetzen) {
 
     std::uint8_t bild[4 * 2 * 4];
     for (int i = 0; i < 32; ++i) bild[i] = std::uint8_t(8 * i + 3);
-    auto q = textur(4, 2, format_r8g8b8a8_unorm, bindung_shaderquelle, bild, 16);
+    auto q = textur(4, 2, format_r8g8b8a8_unorm, bild, 16, bindung_shaderquelle);
     Ref<Quellansicht> qa;
     ASSERT_EQ(geraet->quellansicht_anlegen(q.get(), qa), s_ok);
-    auto t = textur(4, 2, format_r8g8b8a8_unorm, bindung_renderziel);
+    auto t = textur(4, 2, format_r8g8b8a8_unorm, nullptr, 0, bindung_renderziel);
     Ref<Zielansicht> z;
     ASSERT_EQ(geraet->zielansicht_anlegen(t.get(), z), s_ok);
     Pufferbeschreibung pb;

@@ -5,21 +5,18 @@
 
 #include "plattform/fenster.h"
 #include "plattform/gpu.h"
+#include "tests/plattform/gpu_hilfen.h"
 
 using namespace plattform;
 
 namespace {
 
-class Bildkette_ : public ::testing::Test {
+class Bildkette_ : public gpu_probe::Geraetetest {
 protected:
     void SetUp() override {
-        ASSERT_EQ(fabrik_anlegen(fabrik), s_ok);
+        Geraetetest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(fabrik->als_fabrik2(fabrik2), s_ok);
-        Ref<Adapter> adapter;
-        ASSERT_EQ(fabrik->adapter_aufzaehlen(0, adapter), s_ok);
-        const std::uint32_t stufen[] = {stufe_11_0, stufe_10_1, stufe_10_0};
-        std::uint32_t stufe = 0;
-        ASSERT_EQ(geraet_anlegen(adapter.get(), anlegen_bgra, stufen, 3, geraet, stufe, kontext), s_ok);
         Fensterklasse k;
         k.name = u"KranichBildBildketteProbe";
         k.funktion = fenster_standard;
@@ -35,10 +32,7 @@ protected:
         if (fenster) fenster_zerstoeren(fenster);
     }
 
-    Ref<Fabrik> fabrik;
     Ref<Fabrik2> fabrik2;
-    Ref<Grafikgeraet> geraet;
-    Ref<Grafikkontext> kontext;
     Fenstergriff fenster = 0;
 };
 

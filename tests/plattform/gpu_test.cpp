@@ -11,70 +11,13 @@
 #include "plattform/fenster.h"
 #include "plattform/gpu.h"
 #include "plattform/system.h"
+#include "tests/plattform/gpu_hilfen.h"
 
 using namespace plattform;
 
 namespace {
 
-class GpuKonformitaet : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_EQ(fabrik_anlegen(fabrik), s_ok);
-        ASSERT_TRUE(fabrik);
-        ASSERT_EQ(fabrik->adapter_aufzaehlen(0, adapter), s_ok);
-        const std::uint32_t stufen[] = {stufe_11_1, stufe_11_0, stufe_10_1, stufe_10_0};
-        Ergebnis e = geraet_anlegen(adapter.get(), anlegen_bgra, stufen, 4, geraet, stufe, kontext);
-        if (e == e_invalidarg) e = geraet_anlegen(adapter.get(), anlegen_bgra, stufen + 1, 3, geraet, stufe, kontext);
-        ASSERT_EQ(e, s_ok);
-        ASSERT_TRUE(geraet);
-        ASSERT_TRUE(kontext);
-    }
-
-    Ref<Textur> textur(std::uint32_t b, std::uint32_t h, std::uint32_t format, std::uint32_t nutzung = nutzung_standard,
-                       const void* daten = nullptr, std::uint32_t zeilenabstand = 0) {
-        Texturbeschreibung t;
-        t.breite = b;
-        t.hoehe = h;
-        t.format = format;
-        t.nutzung = nutzung;
-        t.bindung = nutzung == nutzung_unveraenderlich ? bindung_shaderquelle
-                                                        : bindung_renderziel | bindung_shaderquelle;
-        Anfangsdaten a{daten, zeilenabstand, 0};
-        Ref<Textur> aus;
-        EXPECT_EQ(geraet->textur_anlegen(t, daten ? &a : nullptr, aus), s_ok);
-        return aus;
-    }
-
-    // Liest eine Textur ueber eine Bereitstellungstextur, Zeile fuer Zeile dicht gepackt.
-    std::vector<std::uint8_t> lesen(Textur* t, std::uint32_t bpp) {
-        Texturbeschreibung b;
-        t->beschreibung(b);
-        b.nutzung = nutzung_bereitstellung;
-        b.bindung = 0;
-        b.cpu_zugriff = cpu_lesen;
-        b.sonstiges = 0;
-        Ref<Textur> bereit;
-        EXPECT_EQ(geraet->textur_anlegen(b, nullptr, bereit), s_ok);
-        if (!bereit) return {};
-        kontext->ressource_kopieren(bereit.get(), t);
-        Abbildung a;
-        EXPECT_EQ(kontext->abbilden(bereit.get(), 0, abbilden_lesen, 0, a), s_ok);
-        if (!a.daten) return {};
-        EXPECT_GE(a.zeilenabstand, b.breite * bpp);
-        std::vector<std::uint8_t> aus(std::size_t(b.breite) * bpp * b.hoehe);
-        for (std::uint32_t y = 0; y < b.hoehe; ++y)
-            std::memcpy(aus.data() + std::size_t(y) * b.breite * bpp,
-                        static_cast<const std::uint8_t*>(a.daten) + std::size_t(y) * a.zeilenabstand, b.breite * bpp);
-        kontext->abbildung_loesen(bereit.get(), 0);
-        return aus;
-    }
-
-    Ref<Fabrik> fabrik;
-    Ref<Adapter> adapter;
-    Ref<Grafikgeraet> geraet;
-    Ref<Grafikkontext> kontext;
-    std::uint32_t stufe = 0;
-};
+class GpuKonformitaet : public gpu_probe::Geraetetest {};
 
 TEST_F(GpuKonformitaet, FabrikAdapterUndAusgaengeEndenMitNichtGefunden) {
     Ref<Fabrik2> fabrik2;
@@ -174,7 +117,7 @@ TEST_F(GpuKonformitaet, LeerenSchreibtJedesFormatInSeinerByteFolge) {
         Ref<Zielansicht> z;
         ASSERT_EQ(geraet->zielansicht_anlegen(t.get(), z), s_ok);
         kontext->ziel_leeren(z.get(), farbe);
-        auto px = lesen(t.get(), f.bpp);
+        auto px = lesen(t.get());
         ASSERT_EQ(px.size(), 6u * f.bpp);
         for (int i = 0; i < 6; ++i)
             for (std::uint32_t k = 0; k < f.bpp; ++k)
@@ -187,7 +130,7 @@ TEST_F(GpuKonformitaet, KopienUndAktualisierungenLandenAnIhrerStelle) {
     std::uint8_t daten[4 * 8] = {};
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) daten[y * 8 + x] = std::uint8_t(10 + 4 * y + x);
-    auto quelle = textur(4, 4, format_r8_unorm, nutzung_unveraenderlich, daten, 8);
+    auto quelle = textur(4, 4, format_r8_unorm, daten, 8, bindung_shaderquelle, nutzung_unveraenderlich);
     auto ziel = textur(4, 4, format_r8_unorm);
     Ref<Zielansicht> z;
     ASSERT_EQ(geraet->zielansicht_anlegen(ziel.get(), z), s_ok);
@@ -200,7 +143,7 @@ TEST_F(GpuKonformitaet, KopienUndAktualisierungenLandenAnIhrerStelle) {
     k.unten = 4;
     kontext->bereich_kopieren(ziel.get(), 0, 0, 1, 0, quelle.get(), 0, &k);
     const std::uint8_t erwartet[16] = {0, 0, 0, 0, 19, 20, 21, 0, 23, 24, 25, 0, 0, 0, 0, 0};
-    EXPECT_EQ(lesen(ziel.get(), 1), std::vector<std::uint8_t>(erwartet, erwartet + 16));
+    EXPECT_EQ(lesen(ziel.get()), std::vector<std::uint8_t>(erwartet, erwartet + 16));
 
     // Ganze Textur ersetzen, dann als Ganzes kopieren.
     std::uint8_t neu[4 * 4 * 4];
@@ -209,7 +152,7 @@ TEST_F(GpuKonformitaet, KopienUndAktualisierungenLandenAnIhrerStelle) {
     auto b = textur(4, 4, format_b8g8r8a8_unorm);
     kontext->unterressource_schreiben(a.get(), 0, nullptr, neu, 16, 0);
     kontext->ressource_kopieren(b.get(), a.get());
-    EXPECT_EQ(lesen(b.get(), 4), std::vector<std::uint8_t>(neu, neu + 64));
+    EXPECT_EQ(lesen(b.get()), std::vector<std::uint8_t>(neu, neu + 64));
     kontext->abschicken();
 }
 

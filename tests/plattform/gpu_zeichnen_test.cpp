@@ -2,176 +2,17 @@
 // unter Windows als HLSL-Text durch D3DCompile, im Ersatz als SPIR-V aus demselben Text.
 // Geprueft wird, was Direct3D zusichert: Ursprung oben links, Punktmitten bei +0.5,
 // Verwerfen der Rueckseite, Konstanten je Draw, Klemmen und Filtern, Formatumrechnung.
-#include <gtest/gtest.h>
-
-#include <cmath>
 #include <cstring>
-#include <string>
 #include <vector>
 
-#include "plattform/gpu.h"
+#include "tests/plattform/gpu_hilfen.h"
 
 using namespace plattform;
-
-#if defined(KRANICH_PROBE_HLSL)
-extern const unsigned char zeichnen_probe_hlsl[];
-extern const unsigned long long zeichnen_probe_hlsl_groesse;
-#else
-#define KRANICH_SPIRV(name)                      \
-    extern const unsigned char zeichnen_##name[];   \
-    extern const unsigned long long zeichnen_##name##_groesse;
-KRANICH_SPIRV(voll_vs)
-KRANICH_SPIRV(gegen_vs)
-KRANICH_SPIRV(uv_ps)
-KRANICH_SPIRV(wert_ps)
-KRANICH_SPIRV(abtasten_ps)
-#endif
+using gpu_probe::Programm;
 
 namespace {
 
-enum class Programm { voll_vs, gegen_vs, uv_ps, wert_ps, abtasten_ps };
-
-Shaderquelle probequelle(Programm p) {
-    Shaderquelle q;
-#if defined(KRANICH_PROBE_HLSL)
-    q.hlsl = reinterpret_cast<const char*>(zeichnen_probe_hlsl);
-    q.hlsl_laenge = static_cast<std::size_t>(zeichnen_probe_hlsl_groesse);
-#define KRANICH_FALL(name) \
-    case Programm::name: q.einstieg = #name; break;
-#else
-#define KRANICH_FALL(name)                                                  \
-    case Programm::name:                                                    \
-        q.einstieg = #name;                                                 \
-        q.spirv = zeichnen_##name;                                             \
-        q.spirv_groesse = static_cast<std::size_t>(zeichnen_##name##_groesse); \
-        break;
-#endif
-    switch (p) {
-        KRANICH_FALL(voll_vs)
-        KRANICH_FALL(gegen_vs)
-        KRANICH_FALL(uv_ps)
-        KRANICH_FALL(wert_ps)
-        KRANICH_FALL(abtasten_ps)
-    }
-#undef KRANICH_FALL
-    q.name = q.einstieg;
-    q.ziel = (p == Programm::voll_vs || p == Programm::gegen_vs) ? "vs_4_0" : "ps_4_0";
-    return q;
-}
-
-float halb_zu_float(std::uint16_t h) {
-    const int exponent = (h >> 10) & 0x1F, mantisse = h & 0x3FF;
-    float wert = exponent == 0 ? std::ldexp(float(mantisse), -24) : std::ldexp(float(mantisse | 0x400), exponent - 25);
-    return (h & 0x8000) ? -wert : wert;
-}
-
-std::uint32_t punktgroesse(std::uint32_t format) {
-    switch (format) {
-        case format_r16g16b16a16_float: return 8;
-        case format_r8g8_unorm: return 2;
-        case format_r8_unorm: return 1;
-        default: return 4;
-    }
-}
-
-class Zeichnen : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_EQ(fabrik_anlegen(fabrik), s_ok);
-        ASSERT_EQ(fabrik->adapter_aufzaehlen(0, adapter), s_ok);
-        const std::uint32_t stufen[] = {stufe_11_0, stufe_10_1, stufe_10_0};
-        ASSERT_EQ(geraet_anlegen(adapter.get(), anlegen_bgra, stufen, 3, geraet, stufe, kontext), s_ok);
-        Pufferbeschreibung b;
-        b.groesse = 16;
-        b.bindung = bindung_konstanten;
-        ASSERT_EQ(geraet->puffer_anlegen(b, nullptr, durchgang), s_ok);
-    }
-
-    Programmcode code(Programm p) {
-        Programmcode c;
-        std::string meldung;
-        EXPECT_EQ(shader_uebersetzen(probequelle(p), c, meldung), s_ok) << meldung;
-        return c;
-    }
-    Ref<Pixelprogramm> ps(Programm p) {
-        Ref<Pixelprogramm> aus;
-        EXPECT_EQ(geraet->pixelprogramm_anlegen(code(p), aus), s_ok);
-        return aus;
-    }
-
-    Ref<Textur> textur(std::uint32_t b, std::uint32_t h, std::uint32_t format, const void* daten = nullptr,
-                       std::uint32_t zeilenabstand = 0) {
-        Texturbeschreibung t;
-        t.breite = b;
-        t.hoehe = h;
-        t.format = format;
-        t.bindung = bindung_renderziel | bindung_shaderquelle;
-        Anfangsdaten a{daten, zeilenabstand, 0};
-        Ref<Textur> aus;
-        EXPECT_EQ(geraet->textur_anlegen(t, daten ? &a : nullptr, aus), s_ok);
-        return aus;
-    }
-    Ref<Zielansicht> ziel(Textur* t) {
-        Ref<Zielansicht> z;
-        EXPECT_EQ(geraet->zielansicht_anlegen(t, z), s_ok);
-        return z;
-    }
-
-    // Dicht gepackte Punkte, ueber eine Bereitstellungstextur gelesen.
-    std::vector<std::uint8_t> lesen(Textur* t) {
-        Texturbeschreibung b;
-        t->beschreibung(b);
-        b.nutzung = nutzung_bereitstellung;
-        b.bindung = 0;
-        b.cpu_zugriff = cpu_lesen;
-        Ref<Textur> bereit;
-        EXPECT_EQ(geraet->textur_anlegen(b, nullptr, bereit), s_ok);
-        if (!bereit) return {};
-        kontext->ressource_kopieren(bereit.get(), t);
-        Abbildung a;
-        EXPECT_EQ(kontext->abbilden(bereit.get(), 0, abbilden_lesen, 0, a), s_ok);
-        if (!a.daten) return {};
-        const std::size_t zeile = std::size_t(b.breite) * punktgroesse(b.format);
-        std::vector<std::uint8_t> aus(zeile * b.hoehe);
-        for (std::uint32_t y = 0; y < b.hoehe; ++y)
-            std::memcpy(aus.data() + y * zeile, static_cast<const std::uint8_t*>(a.daten) + y * std::size_t(a.zeilenabstand),
-                        zeile);
-        kontext->abbildung_loesen(bereit.get(), 0);
-        return aus;
-    }
-
-    // Zustand fuer Vollbild-Durchgaenge: Topologie, Vertexprogramm, b1, Ziel, Sichtbereich.
-    void vorbereiten(Zielansicht* z, float breite, float hoehe, Programm vs = Programm::voll_vs) {
-        kontext->zustand_loeschen();
-        kontext->topologie_setzen(topologie_dreiecke);
-        vertex = nullptr;
-        EXPECT_EQ(geraet->vertexprogramm_anlegen(code(vs), vertex), s_ok);
-        kontext->vertexprogramm_setzen(vertex.get());
-        Puffer* p = durchgang.get();
-        kontext->ps_konstanten_setzen(1, 1, &p);
-        kontext->ziel_setzen(z);
-        sichtbereich(0, breite, hoehe);
-    }
-    void sichtbereich(float x, float breite, float hoehe) {
-        Sichtbereich s;
-        s.x = x;
-        s.breite = breite;
-        s.hoehe = hoehe;
-        kontext->sichtbereich_setzen(s);
-    }
-    void wechsel(float a, float b, float c, float d) {
-        const float w[4] = {a, b, c, d};
-        kontext->unterressource_schreiben(durchgang.get(), 0, nullptr, w, 0, 0);
-    }
-
-    Ref<Fabrik> fabrik;
-    Ref<Adapter> adapter;
-    Ref<Grafikgeraet> geraet;
-    Ref<Grafikkontext> kontext;
-    Ref<Puffer> durchgang;
-    Ref<Vertexprogramm> vertex;
-    std::uint32_t stufe = 0;
-};
+class Zeichnen : public gpu_probe::Zeichentest {};
 
 TEST_F(Zeichnen, UrsprungObenLinksUndPunktmittenBeiEinhalb) {
     auto t = textur(4, 2, format_r16g16b16a16_float);
@@ -188,13 +29,14 @@ TEST_F(Zeichnen, UrsprungObenLinksUndPunktmittenBeiEinhalb) {
             for (int k = 0; k < 4; ++k) {
                 std::uint16_t h;
                 std::memcpy(&h, &roh[((y * 4 + x) * 4 + k) * 2], 2);
-                f[k] = halb_zu_float(h);
+                f[k] = gpu_probe::halb_zu_float(h);
             }
             SCOPED_TRACE(testing::Message() << "Punkt " << x << "," << y);
-            EXPECT_NEAR(f[0], (x + 0.5f) / 4, 1e-3f);
-            EXPECT_NEAR(f[1], (y + 0.5f) / 2, 1e-3f);
-            EXPECT_NEAR(f[2], x + 0.5f, 1e-3f);  // SV_Position in Punkten
-            EXPECT_NEAR(f[3], y + 0.5f, 1e-3f);
+            // Alle Werte sind in Halbgenauigkeit genau darstellbar.
+            EXPECT_FLOAT_EQ(f[0], (x + 0.5f) / 4);
+            EXPECT_FLOAT_EQ(f[1], (y + 0.5f) / 2);
+            EXPECT_FLOAT_EQ(f[2], x + 0.5f);  // SV_Position in Punkten
+            EXPECT_FLOAT_EQ(f[3], y + 0.5f);
         }
 }
 
@@ -213,7 +55,7 @@ TEST_F(Zeichnen, DreieckGegenDenUhrzeigersinnZeichnetNichts) {
 
 // Der Puffer wird vor jedem Draw neu geschrieben; jeder Draw sieht seinen eigenen Wert.
 TEST_F(Zeichnen, KonstantenGeltenJeDrawInAufrufreihenfolge) {
-    constexpr int n = 6;
+    constexpr int n = 8;
     auto t = textur(n, 1, format_r8g8b8a8_unorm);
     auto z = ziel(t.get());
     vorbereiten(z.get(), 1, 1);
@@ -236,8 +78,8 @@ TEST_F(Zeichnen, KonstantenGeltenJeDrawInAufrufreihenfolge) {
 TEST_F(Zeichnen, AbtastenKlemmtUndFiltertZwischenPunktmitten) {
     const std::uint8_t daten[8] = {200, 0, 0, 255, 0, 100, 0, 255};  // links rot, rechts gruen
     auto q = textur(2, 1, format_r8g8b8a8_unorm, daten, 8);
-    Ref<Quellansicht> qa;
-    ASSERT_EQ(geraet->quellansicht_anlegen(q.get(), qa), s_ok);
+    auto qa = quelle(q.get());
+    ASSERT_TRUE(qa);
     Abtasterbeschreibung lin, punkt;
     lin.filter = filter_linear_mip_punkt;
     punkt.filter = filter_punkt;
@@ -302,6 +144,9 @@ TEST_F(Zeichnen, JedesFormatNimmtDenWertInSeinerByteFolge) {
         wechsel(v[0], v[1], v[2], v[3]);
         kontext->zeichnen(3, 0);
         EXPECT_EQ(lesen(t.get()), f.erwartet);
+        // Hin und zurueck ueber Anfangsdaten: die Bytes bleiben unveraendert.
+        auto u = textur(1, 1, f.format, f.erwartet.data(), std::uint32_t(f.erwartet.size()));
+        EXPECT_EQ(lesen(u.get()), f.erwartet);
     }
 }
 

@@ -16,7 +16,9 @@ struct Pixel
     float2 uv : TEXCOORD0;
 };
 
-// Das Dreieck ueber den ganzen Sichtbereich, im Uhrzeigersinn auf dem Schirm.
+// Das Dreieck ueber den ganzen Sichtbereich, im Uhrzeigersinn auf dem Schirm: dieselbe
+// Rechnung wie effekte/shader/voll_vs.hlsl. Dessen Text selbst nimmt Wines Uebersetzer nicht
+// (gemeinsam.hlsli ruft etwa log2), daher steht sie hier noch einmal.
 Pixel voll_vs(uint i : SV_VertexID)
 {
     float u = float((i << 1) & 2);
@@ -27,7 +29,8 @@ Pixel voll_vs(uint i : SV_VertexID)
     return p;
 }
 
-// Dasselbe Dreieck mit vertauschten Ecken 1 und 2: gegen den Uhrzeigersinn.
+// Dasselbe Dreieck mit vertauschten Ecken 1 und 2: gegen den Uhrzeigersinn. Ausgeschrieben,
+// weil Wines Uebersetzer keine eigenen Funktionen ruft.
 Pixel gegen_vs(uint i : SV_VertexID)
 {
     uint j = (3 - i) % 3;
