@@ -159,53 +159,32 @@ float suchlaenge(float2 e, float haelfte)
     return t_suche.SampleLevel(s_linear, skala * e + verschiebung, 0).r;
 }
 
-// Schrittweite zwei Punkte: jede bilineare Abtastung liest zwei Kanten.
-float suchen_links(float2 uv, float grenze)
+// Sucht das Ende einer waagrechten oder senkrechten Linie; 'richtung' 0 bis 3
+// ist links, rechts, hoch, runter. Schrittweite zwei Punkte: jede bilineare
+// Abtastung liest zwei Kanten. Gibt die Lage des Endes entlang der Achse zurueck.
+// Alle vier Richtungen teilen sich diesen einen Code, damit der Aufrufer sie in
+// einer Schleife laufen lassen kann (siehe haupt).
+float suchen(float2 uv, float grenze, int richtung)
 {
-    float2 e = float2(0.0, 1.0);
-    [loop] while (uv.x > grenze && e.g > 0.8281 && e.r == 0.0)
-    {
-        e = kante(uv);
-        uv.x -= 2.0 * g_metrik.x;
-    }
-    float rest = -(255.0 / 127.0) * suchlaenge(e, 0.0) + 3.25;
-    return g_metrik.x * rest + uv.x;
-}
+    bool senkrecht = richtung >= 2;
+    bool zurueck = (richtung & 1) == 0;  // links oder hoch
+    float2 schritt = float2(senkrecht ? 0.0 : 1.0, senkrecht ? 1.0 : 0.0) * (zurueck ? -2.0 : 2.0) * g_metrik.xy;
+    float vorzeichen = zurueck ? 1.0 : -1.0;  // zurueck: lauf > grenze, sonst lauf < grenze
 
-float suchen_rechts(float2 uv, float grenze)
-{
-    float2 e = float2(0.0, 1.0);
-    [loop] while (uv.x < grenze && e.g > 0.8281 && e.r == 0.0)
+    // Die Linie selbst in x, die querende Kante in y.
+    float2 e = senkrecht ? float2(1.0, 0.0) : float2(0.0, 1.0);
+    float2 k = float2(1.0, 0.0);
+    float lauf = senkrecht ? uv.y : uv.x;
+    [loop] while (vorzeichen * lauf > vorzeichen * grenze && k.x > 0.8281 && k.y == 0.0)
     {
         e = kante(uv);
-        uv.x += 2.0 * g_metrik.x;
+        uv += schritt;
+        k = senkrecht ? e.rg : e.gr;
+        lauf = senkrecht ? uv.y : uv.x;
     }
-    float rest = -(255.0 / 127.0) * suchlaenge(e, 0.5) + 3.25;
-    return -g_metrik.x * rest + uv.x;
-}
-
-float suchen_hoch(float2 uv, float grenze)
-{
-    float2 e = float2(1.0, 0.0);
-    [loop] while (uv.y > grenze && e.r > 0.8281 && e.g == 0.0)
-    {
-        e = kante(uv);
-        uv.y -= 2.0 * g_metrik.y;
-    }
-    float rest = -(255.0 / 127.0) * suchlaenge(e.gr, 0.0) + 3.25;
-    return g_metrik.y * rest + uv.y;
-}
-
-float suchen_runter(float2 uv, float grenze)
-{
-    float2 e = float2(1.0, 0.0);
-    [loop] while (uv.y < grenze && e.r > 0.8281 && e.g == 0.0)
-    {
-        e = kante(uv);
-        uv.y += 2.0 * g_metrik.y;
-    }
-    float rest = -(255.0 / 127.0) * suchlaenge(e.gr, 0.5) + 3.25;
-    return -g_metrik.y * rest + uv.y;
+    float rest = -(255.0 / 127.0) * suchlaenge(senkrecht ? e.gr : e.rg, zurueck ? 0.0 : 0.5) + 3.25;
+    float m = senkrecht ? g_metrik.y : g_metrik.x;
+    return (zurueck ? m : -m) * rest + lauf;
 }
 
 // Flaechenanteil fuer eine Linie der Laenge d (wurzelverdichtet) mit den
@@ -243,41 +222,56 @@ float4 haupt(Pixel p) : SV_Target0
     float4 gewichte = float4(0.0, 0.0, 0.0, 0.0);
     float2 e = kante_mitte(uv);
 
+    // Kante oben: erst diagonal, nur ohne Diagonale waagrecht.
+    bool waagrecht = false;
     [branch] if (e.g > 0.0)
     {
-        // Kante oben: erst diagonal, nur ohne Diagonale waagrecht.
         gewichte.rg = diagonale_gewichte(uv, e);
-        [branch] if (gewichte.r == -gewichte.g)
-        {
-            float3 lage;
-            lage.x = suchen_links(o0.xy, o2.x);
-            lage.y = o1.y;
-            float e1 = t_kanten.SampleLevel(s_linear, lage.xy, 0).r;
-            lage.z = suchen_rechts(o0.zw, o2.y);
-            float2 d = abs(round(g_metrik.zz * float2(lage.x, lage.z) - punkt.xx));
-            float e2 = t_kanten.SampleLevel(s_linear, lage.zy, 0, int2(1, 0)).r;
-            gewichte.rg = flaeche(sqrt(d), e1, e2);
-
-            float4 q = float4(t_kanten.SampleLevel(s_linear, float2(lage.x, uv.y), 0, int2(0, 1)).r,
-                              t_kanten.SampleLevel(s_linear, float2(lage.z, uv.y), 0, int2(1, 1)).r, 0.0, 0.0);
-            float4 r = float4(t_kanten.SampleLevel(s_linear, float2(lage.x, uv.y), 0, int2(0, -2)).r,
-                              t_kanten.SampleLevel(s_linear, float2(lage.z, uv.y), 0, int2(1, -2)).r, 0.0, 0.0);
-            gewichte.rg *= eckenfaktor(d, q, r);
-        }
-        else
-        {
+        waagrecht = gewichte.r == -gewichte.g;
+        if (!waagrecht)
             e.r = 0.0;  // die Diagonale deckt auch die senkrechte Kante
-        }
+    }
+
+    // Die Suchen nach den Linienenden: links und rechts fuer die Kante oben,
+    // hoch und runter fuer die Kante links. Lavapipe (Vulkan auf der CPU)
+    // rechnet beide Seiten jeder Verzweigung fuer alle Punkte einer SIMD-Gruppe;
+    // eine Schleife aber endet, sobald alle Punkte fertig sind. Darum laufen
+    // die vier Suchen in einer Schleife ueber nur die Richtungen, die ein Punkt
+    // braucht: eine Gruppe mit nur einer Kantenart sucht zweimal statt viermal.
+    float4 enden = float4(0.0, 0.0, 0.0, 0.0);  // links, rechts, hoch, runter
+    int erste = waagrecht ? 0 : 2;
+    int letzte = e.r > 0.0 ? 4 : 2;
+    [loop] for (int richtung = erste; richtung < letzte; ++richtung)
+    {
+        float2 anfang = richtung == 0 ? o0.xy : (richtung == 1 ? o0.zw : (richtung == 2 ? o1.xy : o1.zw));
+        float grenze = richtung == 0 ? o2.x : (richtung == 1 ? o2.y : (richtung == 2 ? o2.z : o2.w));
+        float ende = suchen(anfang, grenze, richtung);
+        if (richtung == 0) enden.x = ende;
+        else if (richtung == 1) enden.y = ende;
+        else if (richtung == 2) enden.z = ende;
+        else enden.w = ende;
+    }
+
+    [branch] if (waagrecht)
+    {
+        float3 lage = float3(enden.x, o1.y, enden.y);
+        float e1 = t_kanten.SampleLevel(s_linear, lage.xy, 0).r;
+        float2 d = abs(round(g_metrik.zz * float2(lage.x, lage.z) - punkt.xx));
+        float e2 = t_kanten.SampleLevel(s_linear, lage.zy, 0, int2(1, 0)).r;
+        gewichte.rg = flaeche(sqrt(d), e1, e2);
+
+        float4 q = float4(t_kanten.SampleLevel(s_linear, float2(lage.x, uv.y), 0, int2(0, 1)).r,
+                          t_kanten.SampleLevel(s_linear, float2(lage.z, uv.y), 0, int2(1, 1)).r, 0.0, 0.0);
+        float4 r = float4(t_kanten.SampleLevel(s_linear, float2(lage.x, uv.y), 0, int2(0, -2)).r,
+                          t_kanten.SampleLevel(s_linear, float2(lage.z, uv.y), 0, int2(1, -2)).r, 0.0, 0.0);
+        gewichte.rg *= eckenfaktor(d, q, r);
     }
 
     [branch] if (e.r > 0.0)
     {
         // Kante links.
-        float3 lage;
-        lage.y = suchen_hoch(o1.xy, o2.z);
-        lage.x = o0.x;
+        float3 lage = float3(o0.x, enden.z, enden.w);
         float e1 = t_kanten.SampleLevel(s_linear, lage.xy, 0).g;
-        lage.z = suchen_runter(o1.zw, o2.w);
         float2 d = abs(round(g_metrik.ww * float2(lage.y, lage.z) - punkt.yy));
         float e2 = t_kanten.SampleLevel(s_linear, lage.xz, 0, int2(0, 1)).g;
         gewichte.ba = flaeche(sqrt(d), e1, e2);
