@@ -15,6 +15,7 @@
 #include "selbsttest/ersatzfenster.h"
 #include "selbsttest/probebild.h"
 #include "start/omsi_fenster.h"
+#include "tests/plattform/fenster_anlage.h"
 #include "tests/plattform/grab.h"
 #include "tests/plattform/hilfen.h"
 
@@ -46,18 +47,7 @@ protected:
 
     static Fenstergriff anlegen(const Rechteck& r, std::uint32_t s = stil::aufklapp, std::uint32_t ex = 0,
                                 bool zeigen = true) {
-        Fensteranlage a;
-        a.klasse = u"KranichDesktopTest";
-        a.stil = s;
-        a.exstil = ex;
-        a.x = r.links;
-        a.y = r.oben;
-        a.breite = r.breite();
-        a.hoehe = r.hoehe();
-        Fenstergriff f = 0;
-        EXPECT_TRUE(gelungen(fenster_anlegen(a, f)));
-        if (f && zeigen) fenster_zeigen(f, zeigen::ohne_aktivieren);
-        return f;
+        return probefenster::anlegen(u"KranichDesktopTest", r, s, ex, zeigen);
     }
     // Ein ueberlapptes Fenster, dessen Klientbereich bei (x, y) mit b x h liegt.
     static Fenstergriff ueberlappt(std::int32_t x, std::int32_t y, std::int32_t b, std::int32_t h) {

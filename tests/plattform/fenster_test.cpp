@@ -15,6 +15,7 @@
 #include "selbsttest/ersatzfenster.h"
 #include "selbsttest/probebild.h"
 #include "start/omsi_fenster.h"
+#include "tests/plattform/fenster_anlage.h"
 #include "tests/plattform/grab.h"
 #include "tests/plattform/hilfen.h"
 
@@ -55,20 +56,8 @@ protected:
     // Ein Fenster mit dem Aussenrechteck r, gezeigt ohne Aktivierung (ausser 'versteckt').
     Fenstergriff anlegen(const Rechteck& r, std::uint32_t s = stil::aufklapp, std::uint32_t ex = 0,
                          const char16_t* klasse = probeklasse, bool versteckt = false) {
-        Fensteranlage a;
-        a.klasse = klasse;
-        a.titel = u"Kranich Fenstertest";
-        a.stil = s;
-        a.exstil = ex;
-        a.x = r.links;
-        a.y = r.oben;
-        a.breite = r.breite();
-        a.hoehe = r.hoehe();
-        Fenstergriff f = 0;
-        EXPECT_TRUE(gelungen(fenster_anlegen(a, f)));
-        EXPECT_NE(f, 0u);
+        const Fenstergriff f = probefenster::anlegen(klasse, r, s, ex, !versteckt, u"Kranich Fenstertest");
         if (f) angelegt_.push_back(f);
-        if (f && !versteckt) fenster_zeigen(f, zeigen::ohne_aktivieren);
         return f;
     }
 
@@ -538,6 +527,22 @@ TEST_F(Fenster, SucheNachDemSpielfenster) {
         << aus;
 }
 
+namespace {
+// Das Fenster des Ersatzfensters (Klasse KranichBildErsatzOmsi), sonst 0.
+Fenstergriff ersatzfenster_finden() {
+    Fenstergriff treffer = 0;
+    fenster_aufzaehlen(
+        [](Fenstergriff g, void* p) {
+            char k[64];
+            klassenname(g, k, sizeof k);
+            if (std::string(k) == "KranichBildErsatzOmsi") *static_cast<Fenstergriff*>(p) = g;
+            return true;
+        },
+        &treffer);
+    return treffer;
+}
+}  // namespace
+
 // Das Ersatzfenster zeigt das Probebild, solange es laeuft, und endet von selbst mit 0.
 TEST(Ersatzfenster, ZeigtDasProbebildUndEndet) {
     std::atomic<bool> gefunden{false};
@@ -545,18 +550,7 @@ TEST(Ersatzfenster, ZeigtDasProbebildUndEndet) {
     hilfe::Schirmbild s;
     std::thread pruefer([&] {
         schlafen(700);
-        const Fenstergriff f = [] {
-            Fenstergriff treffer = 0;
-            fenster_aufzaehlen(
-                [](Fenstergriff g, void* p) {
-                    char k[64];
-                    klassenname(g, k, sizeof k);
-                    if (std::string(k) == "KranichBildErsatzOmsi") *static_cast<Fenstergriff*>(p) = g;
-                    return true;
-                },
-                &treffer);
-            return treffer;
-        }();
+        const Fenstergriff f = ersatzfenster_finden();
         if (!f) return;
         gefunden = true;
         char titel[64];
@@ -598,15 +592,7 @@ TEST(Ersatzfenster, EndetWennDasFensterGeschlossenWird) {
     std::thread schliesser([] {
         for (int i = 0; i < 200; ++i) {
             schlafen(20);
-            Fenstergriff f = 0;
-            fenster_aufzaehlen(
-                [](Fenstergriff g, void* p) {
-                    char k[64];
-                    klassenname(g, k, sizeof k);
-                    if (std::string(k) == "KranichBildErsatzOmsi") *static_cast<Fenstergriff*>(p) = g;
-                    return true;
-                },
-                &f);
+            const Fenstergriff f = ersatzfenster_finden();
             if (f) {
                 nachricht_einstellen(f, nachricht::schliessen, 0, 0);
                 return;
