@@ -47,31 +47,19 @@ float4 diagonal_entschluesseln4(float4 e)
 
 // Sucht entlang 'richtung', solange beide Kanten der Treppe da sind. Gibt die
 // Schrittzahl und den Kantenwert am Ende zurueck; 'ende' die Kanten dort.
-float2 diagonal_suchen1(float2 uv, float2 richtung, out float2 ende)
+// 'versetzt' (Diagonale links oben - rechts unten): liest beide Kanten mit einer
+// Abtastung um einen Viertelpunkt nach rechts versetzt; sonst liegt jede
+// Lesestelle auf einer Texelmitte.
+float2 diagonal_suchen(float2 uv, float2 richtung, bool versetzt, out float2 ende)
 {
-    float3 lauf = float3(uv, -1.0);
+    float3 lauf = float3(versetzt ? uv.x + 0.25 * g_metrik.x : uv.x, uv.y, -1.0);
     float wert = 1.0;
     ende = float2(0.0, 0.0);
     [loop] while (lauf.z < suchschritte_diagonal - 1.0 && wert > 0.9)
     {
         lauf += float3(richtung * g_metrik.xy, 1.0);
-        ende = kante_mitte(lauf.xy);
-        wert = dot(ende, float2(0.5, 0.5));
-    }
-    return float2(lauf.z, wert);
-}
-
-// Wie oben fuer die andere Diagonale; liest beide Kanten mit einer Abtastung
-// um einen Viertelpunkt nach rechts versetzt.
-float2 diagonal_suchen2(float2 uv, float2 richtung, out float2 ende)
-{
-    float3 lauf = float3(uv.x + 0.25 * g_metrik.x, uv.y, -1.0);
-    float wert = 1.0;
-    ende = float2(0.0, 0.0);
-    [loop] while (lauf.z < suchschritte_diagonal - 1.0 && wert > 0.9)
-    {
-        lauf += float3(richtung * g_metrik.xy, 1.0);
-        ende = diagonal_entschluesseln(kante(lauf.xy));
+        float2 e = kante(lauf.xy);
+        ende = versetzt ? diagonal_entschluesseln(e) : e;
         wert = dot(ende, float2(0.5, 0.5));
     }
     return float2(lauf.z, wert);
@@ -90,21 +78,32 @@ float2 diagonale_gewichte(float2 uv, float2 e)
 {
     float2 gewichte = float2(0.0, 0.0);
     float2 m = g_metrik.xy;
-    float2 ende;
-    float4 d;
+
+    // Die vier Suchen laufen wie die waagrechten und senkrechten in einer
+    // Schleife (siehe haupt): 0 und 1 auf der Diagonale von links unten nach
+    // rechts oben (0 nur mit Kante links), 2 und 3 auf der anderen (3 nur mit
+    // Kante links des rechten Nachbarn). d1, d2: Schritte zu beiden Enden (xy)
+    // und Kantenwerte dort (zw) je Diagonale.
+    float4 d1 = float4(0.0, 0.0, 0.0, 0.0);
+    float4 d2 = float4(0.0, 0.0, 0.0, 0.0);
+    int erste = e.r > 0.0 ? 0 : 1;
+    int letzte = t_kanten.SampleLevel(s_punkt, uv, 0, int2(1, 0)).r > 0.0 ? 4 : 3;
+    [loop] for (int suche = erste; suche < letzte; ++suche)
+    {
+        float2 richtung = suche == 0 ? float2(-1.0, 1.0)
+                        : (suche == 1 ? float2(1.0, -1.0) : (suche == 2 ? float2(-1.0, -1.0) : float2(1.0, 1.0)));
+        float2 ende;
+        float2 ergebnis = diagonal_suchen(uv, richtung, suche >= 2, ende);
+        // Am hinteren Ende zaehlt ein gefundener Punkt mit, wenn dort die Treppe weitergeht.
+        float weiter = float(ende.y > 0.9);
+        if (suche == 0) d1.xz = ergebnis + float2(weiter, 0.0);
+        else if (suche == 1) d1.yw = ergebnis;
+        else if (suche == 2) d2.xz = ergebnis;
+        else d2.yw = ergebnis + float2(weiter, 0.0);
+    }
 
     // Diagonale von links unten nach rechts oben.
-    if (e.r > 0.0)
-    {
-        d.xz = diagonal_suchen1(uv, float2(-1.0, 1.0), ende);
-        d.x += float(ende.y > 0.9);
-    }
-    else
-    {
-        d.xz = float2(0.0, 0.0);
-    }
-    d.yw = diagonal_suchen1(uv, float2(1.0, -1.0), ende);
-
+    float4 d = d1;
     [branch] if (d.x + d.y > 2.0)
     {
         float4 lage = float4(-d.x + 0.25, d.x, d.y, -d.y - 0.25) * m.xyxy + uv.xyxy;
@@ -120,16 +119,7 @@ float2 diagonale_gewichte(float2 uv, float2 e)
     }
 
     // Diagonale von links oben nach rechts unten.
-    d.xz = diagonal_suchen2(uv, float2(-1.0, -1.0), ende);
-    if (t_kanten.SampleLevel(s_punkt, uv, 0, int2(1, 0)).r > 0.0)
-    {
-        d.yw = diagonal_suchen2(uv, float2(1.0, 1.0), ende);
-        d.y += float(ende.y > 0.9);
-    }
-    else
-    {
-        d.yw = float2(0.0, 0.0);
-    }
+    d = d2;
 
     [branch] if (d.x + d.y > 2.0)
     {
