@@ -5,6 +5,7 @@
 
 #include "plattform/fenster.h"
 #include "plattform/gpu.h"
+#include "tests/plattform/fenster_anlage.h"
 #include "tests/plattform/gpu_hilfen.h"
 
 using namespace plattform;
@@ -21,11 +22,7 @@ protected:
         k.name = u"KranichBildBildketteProbe";
         k.funktion = fenster_standard;
         klasse_anmelden(k);
-        Fensteranlage a;
-        a.klasse = k.name;
-        a.stil = stil::aufklapp;
-        a.breite = a.hoehe = 16;
-        fenster_anlegen(a, fenster);
+        fenster = probefenster::anlegen(k.name, {0, 0, 16, 16}, stil::aufklapp, 0, false);
         ASSERT_NE(fenster, 0u);
     }
     void TearDown() override {
