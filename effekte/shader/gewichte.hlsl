@@ -102,36 +102,37 @@ float2 diagonale_gewichte(float2 uv, float2 e)
         else d2.yw = ergebnis + float2(weiter, 0.0);
     }
 
-    // Diagonale von links unten nach rechts oben.
-    float4 d = d1;
-    [branch] if (d.x + d.y > 2.0)
+    // Kreuzungen an beiden Enden und Flaechenanteil, je Diagonale mit einer
+    // Mindestlaenge; ebenso als Schleife ueber nur die noetigen Diagonalen.
+    int erste_diagonale = d1.x + d1.y > 2.0 ? 0 : 1;
+    int letzte_diagonale = d2.x + d2.y > 2.0 ? 2 : 1;
+    [loop] for (int diagonale = erste_diagonale; diagonale < letzte_diagonale; ++diagonale)
     {
-        float4 lage = float4(-d.x + 0.25, d.x, d.y, -d.y - 0.25) * m.xyxy + uv.xyxy;
+        bool zweite = diagonale == 1;
+        float4 d = zweite ? d2 : d1;
+        float4 lage = (zweite ? float4(-d.x, -d.x, d.y, d.y) : float4(-d.x + 0.25, d.x, d.y, -d.y - 0.25)) * m.xyxy
+                    + uv.xyxy;
+        float2 links = t_kanten.SampleLevel(s_linear, lage.xy, 0, int2(-1, 0)).rg;
+        float2 rechts = t_kanten.SampleLevel(s_linear, lage.zw, 0, int2(1, 0)).rg;
         float4 c;
-        c.xy = t_kanten.SampleLevel(s_linear, lage.xy, 0, int2(-1, 0)).rg;
-        c.zw = t_kanten.SampleLevel(s_linear, lage.zw, 0, int2(1, 0)).rg;
-        c.yxwz = diagonal_entschluesseln4(c.xyzw);
+        if (zweite)
+        {
+            // Auf Texelmitten: die Kanten selbst.
+            c.x = links.g;
+            c.y = t_kanten.SampleLevel(s_punkt, lage.xy, 0, int2(0, -1)).r;
+            c.zw = rechts.gr;
+        }
+        else
+        {
+            // Um einen Viertelpunkt versetzt: je zwei Kanten in einer Abtastung.
+            c.yxwz = diagonal_entschluesseln4(float4(links, rechts));
+        }
         float2 kreuzung = 2.0 * c.xz + c.yw;
         // Ohne gefundenes Ende zaehlt keine Kreuzung.
         if (d.z >= 0.9) kreuzung.x = 0.0;
         if (d.w >= 0.9) kreuzung.y = 0.0;
-        gewichte += flaeche_diagonal(d.xy, kreuzung);
-    }
-
-    // Diagonale von links oben nach rechts unten.
-    d = d2;
-
-    [branch] if (d.x + d.y > 2.0)
-    {
-        float4 lage = float4(-d.x, -d.x, d.y, d.y) * m.xyxy + uv.xyxy;
-        float4 c;
-        c.x = t_kanten.SampleLevel(s_punkt, lage.xy, 0, int2(-1, 0)).g;
-        c.y = t_kanten.SampleLevel(s_punkt, lage.xy, 0, int2(0, -1)).r;
-        c.zw = t_kanten.SampleLevel(s_punkt, lage.zw, 0, int2(1, 0)).gr;
-        float2 kreuzung = 2.0 * c.xz + c.yw;
-        if (d.z >= 0.9) kreuzung.x = 0.0;
-        if (d.w >= 0.9) kreuzung.y = 0.0;
-        gewichte += flaeche_diagonal(d.xy, kreuzung).gr;
+        float2 anteil = flaeche_diagonal(d.xy, kreuzung);
+        gewichte += zweite ? anteil.gr : anteil;
     }
 
     return gewichte;
