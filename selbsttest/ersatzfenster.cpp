@@ -2,6 +2,7 @@
 
 #include "plattform/fenster.h"
 #include "protokoll/fehlertext.h"
+#include "protokoll/protokoll.h"
 #include "selbsttest/probebild.h"
 
 using namespace plattform;
@@ -20,8 +21,12 @@ int ersatzfenster_zeigen(double sekunden) {
     a.breite = r.breite();
     a.hoehe = r.hoehe();
     Fenstergriff fenster = 0;
-    fenster_anlegen(a, fenster);
-    if (!fenster) return 0;
+    const Ergebnis hr = fenster_anlegen(a, fenster);
+    if (!fenster) {
+        // Ohne Fenster war nichts zu sehen: das darf nicht als Erfolg enden.
+        Protokoll::zeile("Ersatzfenster nicht anlegbar: %s", fehlertext(hr).c_str());
+        return 9;
+    }
     fenster_zeigen(fenster, zeigen::ohne_aktivieren);
     zeitgeber_setzen(fenster, 1, 30);  // neu malen zaehlt fuer die Aufnahme als neues Bild
 

@@ -245,10 +245,13 @@ TEST_F(Desktop, GestoertesAnlegen) {
     a.klasse = u"GibtEsNicht";
     EXPECT_EQ(fenster_anlegen(a, f), aus_win32(1407));
 
-    // Das Ersatzfenster endet dann sofort mit 0.
+    // Das Ersatzfenster endet dann sofort, sagt warum und meldet keinen Erfolg.
     ez::stoerung_setzen("CreateWindowExW", aus_win32(8));
     const double anfang = sekunden();
-    EXPECT_EQ(ersatzfenster_zeigen(5), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ersatzfenster_zeigen(5), 9);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Ersatzfenster nicht anlegbar: " + fehlertext(aus_win32(8)) + "\n");
     EXPECT_LT(sekunden() - anfang, 1.0);
 }
 

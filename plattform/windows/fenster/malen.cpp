@@ -85,7 +85,7 @@ Ergebnis malen_beginnen(Fenstergriff f, Ref<Zeichenflaeche>& flaeche) {
         const Ergebnis e = win::letzter_fehler();
         m->fenster = nullptr;  // ohne BeginPaint kein EndPaint
         delete m;
-        return e ? e : e_fail;
+        return e;
     }
     flaeche = Ref<Zeichenflaeche>::uebernehmen(m);
     return s_ok;
