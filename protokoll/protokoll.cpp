@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -39,13 +40,29 @@ void spur_budget_festlegen(Zustand& z) {
     z.spur_budget = zahl < 400 ? 400 : zahl > INT_MAX ? INT_MAX : static_cast<int>(zahl);
 }
 
+// vsnprintf schneidet nach Bytes; ein Schnitt mitten in einem UTF-8-Zeichen (Fehlertexte,
+// Klassennamen, Argumente) liesse dessen erste Bytes stehen, und die Zeile waere kein
+// gueltiges UTF-8 mehr. Das angeschnittene Zeichen faellt daher ganz weg.
+void ganz_abschneiden(char* text, int geschrieben, std::size_t platz) {
+    if (geschrieben < 0 || static_cast<std::size_t>(geschrieben) < platz) return;  // nichts abgeschnitten
+    const std::size_t laenge = platz - 1;
+    std::size_t folge = 0;  // Folgebytes am Ende
+    while (folge < 3 && folge < laenge && (static_cast<unsigned char>(text[laenge - 1 - folge]) & 0xC0) == 0x80)
+        ++folge;
+    if (folge == laenge) return;
+    const std::size_t kopf_stelle = laenge - 1 - folge;
+    const auto kopf = static_cast<unsigned char>(text[kopf_stelle]);
+    const std::size_t noetig = kopf >= 0xF0 ? 4 : kopf >= 0xE0 ? 3 : kopf >= 0xC0 ? 2 : 1;
+    if (folge + 1 < noetig) text[kopf_stelle] = '\0';
+}
+
 }  // namespace
 
 void Protokoll::zeile(const char* format, ...) {
     char text[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    ganz_abschneiden(text, std::vsnprintf(text, sizeof text, format, args), sizeof text);
     va_end(args);
 
     const plattform::Ortszeit t = plattform::ortszeit_lesen();
@@ -84,7 +101,7 @@ void Protokoll::spur(const char* format, ...) {
     char text[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    ganz_abschneiden(text, std::vsnprintf(text, sizeof text, format, args), sizeof text);
     va_end(args);
     zeile("spur: %s", text);
 }

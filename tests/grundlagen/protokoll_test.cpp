@@ -50,6 +50,33 @@ TEST(Protokoll, LangeZeileWirdBei1023BytesGeschnitten) {
     EXPECT_EQ(e.ausgabe, std::string(1023, 'x') + "\ndanach\n");
 }
 
+// Faellt der Schnitt mitten in ein UTF-8-Zeichen, faellt das ganze Zeichen weg: Zeile und
+// Spurtext bleiben gueltiges UTF-8.
+TEST(Protokoll, SchnittTeiltKeinZeichen) {
+    struct Fall {
+        std::string vorn, zeichen;
+    };
+    const Fall faelle[] = {{"", "x"},       {"", "\xC3\xA4"},  {"a", "\xC3\xA4"},  {"", "\xE2\x82\xAC"},
+                           {"a", "\xE2\x82\xAC"}, {"ab", "\xE2\x82\xAC"}, {"a", "\xF0\x9F\x9A\x8C"},
+                           {"ab", "\xF0\x9F\x9A\x8C"}, {"abc", "\xF0\x9F\x9A\x8C"}};
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.vorn + f.zeichen);
+        std::string text = f.vorn;
+        while (text.size() < 3000) text += f.zeichen;
+        const auto e = im_kind([&] {
+            setenv("BILD_SPUR", "1", 1);
+            Protokoll::zeile("%s", text.c_str());
+            Protokoll::spur("%s", text.c_str());
+            return 0;
+        });
+        // So viele ganze Zeichen, wie in 1023 (Zeile) und 511 Bytes (Spur) passen.
+        auto ganz = [&](std::size_t platz) {
+            return text.substr(0, f.vorn.size() + (platz - f.vorn.size()) / f.zeichen.size() * f.zeichen.size());
+        };
+        EXPECT_EQ(e.ausgabe, ganz(1023) + "\nspur: " + ganz(511) + "\n");
+    }
+}
+
 TEST(Protokoll, UnschreibbareDateiLaesstNurDieKonsole) {
     const auto e = im_kind([] {
         Protokoll::datei_oeffnen(u"/gibt/es/nicht/k.log");
