@@ -34,36 +34,52 @@ std::string utf8_wandeln(const Breittext& text) {
     return aus;
 }
 
+// Wie MultiByteToWideChar ohne Flags: Ungueltiges wird U+FFFD, nie ein anderes Zeichen. Das
+// zweite Byte engt den Bereich ein (Unicode 3.9, Tabelle 3-7): so gibt es keine ueberlangen
+// Formen (etwa E0 80 80 als getarnte Null), keine Ersatzhaelften und nichts ueber U+10FFFF.
+// Jeder angefangene, dann abgebrochene Teil wird ein U+FFFD.
 Breittext utf16_wandeln(const std::string& text) {
     Breittext aus;
     aus.reserve(text.size());
     const auto* b = reinterpret_cast<const unsigned char*>(text.data());
     const size_t n = text.size();
     for (size_t i = 0; i < n;) {
-        char32_t z = b[i];
+        const unsigned char kopf = b[i];
+        if (kopf < 0x80) {
+            aus += static_cast<char16_t>(kopf);
+            ++i;
+            continue;
+        }
+        char32_t z = 0;
         int folge = 0;
-        if (z >= 0xF0 && z <= 0xF4) {
-            z &= 0x07;
-            folge = 3;
-        } else if (z >= 0xE0) {
-            z &= 0x0F;
-            folge = 2;
-        } else if (z >= 0xC2 && z < 0xE0) {
-            z &= 0x1F;
+        unsigned char unten = 0x80, oben = 0xBF;  // erlaubt fuer das zweite Byte
+        if (kopf >= 0xC2 && kopf <= 0xDF) {
+            z = kopf & 0x1F;
             folge = 1;
-        } else if (z >= 0x80) {
+        } else if (kopf >= 0xE0 && kopf <= 0xEF) {
+            z = kopf & 0x0F;
+            folge = 2;
+            if (kopf == 0xE0) unten = 0xA0;
+            if (kopf == 0xED) oben = 0x9F;
+        } else if (kopf >= 0xF0 && kopf <= 0xF4) {
+            z = kopf & 0x07;
+            folge = 3;
+            if (kopf == 0xF0) unten = 0x90;
+            if (kopf == 0xF4) oben = 0x8F;
+        } else {
             aus += u'\uFFFD';
             ++i;
             continue;
         }
         size_t j = i + 1;
-        for (int k = 0; k < folge; ++k, ++j) {
-            if (j >= n || (b[j] & 0xC0) != 0x80) break;
-            z = (z << 6) | (b[j] & 0x3F);
+        for (int k = 0; k < folge && j < n; ++k, ++j) {
+            const unsigned char c = b[j];
+            if (k == 0 ? (c < unten || c > oben) : (c & 0xC0) != 0x80) break;
+            z = (z << 6) | (c & 0x3F);
         }
-        if (j != i + 1 + static_cast<size_t>(folge) || z > 0x10FFFF || (z >= 0xD800 && z <= 0xDFFF)) {
+        if (j != i + 1 + static_cast<size_t>(folge)) {
             aus += u'\uFFFD';
-            i = (j > i + 1) ? j : i + 1;
+            i = j;
             continue;
         }
         i = j;

@@ -128,6 +128,31 @@ TEST(Fehlertext, ErsatzKenntSeineCodes) {
     EXPECT_EQ(fehlertext(std::int32_t(-2147467259)), "0x80004005 Unspecified error");
 }
 
+// Der Ersatz liest UTF-8 (Argumente, Umgebung, Prozessnamen) wie Windows: Ungueltiges wird
+// U+FFFD. Ueberlange Formen duerfen sich nicht in ein anderes Zeichen verwandeln, vor allem
+// nicht in eine Null, die einen Pfad oder ein Argument heimlich abschnitte.
+TEST(Text, UngueltigesUtf8WirdErsatzzeichen) {
+    const std::pair<std::string, std::u16string> faelle[] = {
+        {"a\xC3\xA4" "b", u"a\u00E4b"},
+        {"\xEF\xBF\xBF\xF4\x8F\xBF\xBF", u"\uFFFF\U0010FFFF"},  // die groessten gueltigen
+        {"a\xE0\x80\x80z", u"a\uFFFD\uFFFD\uFFFDz"},              // ueberlange Null
+        {"\xC0\x80", u"\uFFFD\uFFFD"},
+        {"\xE0\x81\xBF", u"\uFFFD\uFFFD\uFFFD"},
+        {"\xF0\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"\xF0\x8F\xBF\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},                    // Ersatzhaelfte
+        {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},          // ueber U+10FFFF
+        {"\xF5\x80\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"\xFF\x80\x80z", u"\uFFFD\uFFFD\uFFFDz"},
+        {"\xE2\x82z", u"\uFFFDz"},                                    // abgebrochen
+        {"\xF0\x9F\x9A", u"\uFFFD"},
+    };
+    for (const auto& [ein, aus] : faelle) {
+        SCOPED_TRACE(ein);
+        EXPECT_EQ(plattform::utf16_wandeln(ein), aus);
+    }
+}
+
 TEST(Uhr, SekundenBeginnenBeiNullUndSteigen) {
     const double a = sekunden();
     EXPECT_LT(a, 0.1);

@@ -49,6 +49,8 @@ TEST(Programm, EndenOhneSpiel) {
         {{"--omsi"}, 1, {"Unbekannte Angabe: --omsi", aufruf}},
         {{"--OMSI", "1234"}, 1, {"Unbekannte Angabe: --OMSI", aufruf}},
         {{"--omsi", "1", "Gr\xC3\xBC\xC3\x9F" "e"}, 1, {"Unbekannte Angabe: Gr\xC3\xBC\xC3\x9F" "e", aufruf}},
+        // Eine ueberlange Null im Argument macht daraus keine bekannte Angabe.
+        {{"--umgebung\xE0\x80\x80"}, 1, {"Unbekannte Angabe: --umgebung\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", aufruf}},
         {{"--umgebung"}, 0, {startzeile}},
         {{"--umgebung", "--omsi", "1"}, 0, {startzeile}},
     };
