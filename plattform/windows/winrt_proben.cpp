@@ -1,7 +1,11 @@
 // Proben der Windows-Laufzeit ueber eigene Schnittstellenerklaerungen: ob Fenster
 // aufgenommen werden koennen und welche Eigenschaften die Aufnahmesitzung kennt.
+// Gescheiterte Proben geben ihre Fehlerbeschreibung an merken ab, wie jeder Aufruf der
+// Aufnahme: sonst hinge eine alte Beschreibung mit demselben Code an der Meldung eines
+// spaeteren Fehlers (die Aufnahme fragt beim Start MinUpdateInterval hier ab).
 #include "plattform/system.h"
 #include "plattform/windows/aufnahme/com.h"
+#include "plattform/windows/aufnahme/fehlerinfo.h"
 
 namespace plattform {
 namespace {
@@ -32,24 +36,24 @@ constexpr IID iid_api_information_statik = {0x997439fe, 0xf681, 0x4a11, {0xb4, 0
 Ergebnis aufnahme_unterstuetzt(bool& ja) {
     Com<ISitzungStatik> statik;
     HRESULT hr = fabrik_holen(L"Windows.Graphics.Capture.GraphicsCaptureSession", iid_sitzung_statik, statik);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) return winrt::merken(hr);
     boolean wert = 0;
     hr = statik->IsSupported(&wert);
     if (SUCCEEDED(hr)) ja = wert != 0;
-    return hr;
+    return winrt::merken(hr);
 }
 
 Ergebnis eigenschaft_vorhanden(const char16_t* typ, const char16_t* eigenschaft, bool& ja) {
     Com<IApiInformationStatik> statik;
     HRESULT hr = fabrik_holen(L"Windows.Foundation.Metadata.ApiInformation", iid_api_information_statik, statik);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) return winrt::merken(hr);
     Laufzeitname t(typ), e(eigenschaft);
     boolean wert = 0;
     hr = FAILED(t.ergebnis()) ? t.ergebnis()
          : FAILED(e.ergebnis()) ? e.ergebnis()
                                 : statik->IsPropertyPresent(t.get(), e.get(), &wert);
     if (SUCCEEDED(hr)) ja = wert != 0;
-    return hr;
+    return winrt::merken(hr);
 }
 
 }  // namespace plattform
