@@ -28,8 +28,10 @@ public:
             AddRef();
             return S_OK;
         }
+        // Eine Frage nach einer fremden Schnittstelle ist kein Fehler eines Aufrufs: die
+        // Fehlerbeschreibung des Fadens bleibt, wo sie ist.
         *objekt = nullptr;
-        return winrt::merken(E_NOINTERFACE);
+        return E_NOINTERFACE;
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++zaehler_; }
     ULONG STDMETHODCALLTYPE Release() override {
