@@ -13,6 +13,10 @@ namespace {
 const wchar_t* breit(const Breittext& t) { return reinterpret_cast<const wchar_t*>(t.c_str()); }
 const wchar_t* breit(const char16_t* t) { return reinterpret_cast<const wchar_t*>(t); }
 
+// Nach einem gescheiterten Aufruf: ohne gesetzten Fehlercode E_FAIL, damit der Fehlschlag
+// nie als S_OK mit leerem Objekt beim Aufrufer ankommt.
+Ergebnis letzter_fehler(DWORD code = GetLastError()) { return code ? aus_win32(code) : e_fail; }
+
 }  // namespace
 
 std::string utf8_wandeln(const Breittext& text) {
@@ -115,7 +119,7 @@ private:
 Ergebnis datei_oeffnen(const Breittext& pfad, Ref<Lesedatei>& datei) {
     HANDLE h = CreateFileW(breit(pfad), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return aus_win32(GetLastError());
+    if (h == INVALID_HANDLE_VALUE) return letzter_fehler();
     datei = Ref<Lesedatei>::uebernehmen(new WindowsLesedatei(h));
     return s_ok;
 }
@@ -132,7 +136,7 @@ Ergebnis einzelinstanz_anlegen(const char16_t* name, bool& schon_da) {
     HANDLE h = CreateMutexW(nullptr, TRUE, breit(name));
     const DWORD fehler = GetLastError();
     schon_da = h != nullptr && fehler == ERROR_ALREADY_EXISTS;
-    if (!h) return aus_win32(fehler);
+    if (!h) return letzter_fehler(fehler);
     // Der Griff bleibt offen bis zum Prozessende.
     return s_ok;
 }
@@ -177,14 +181,14 @@ private:
 
 Ergebnis prozessliste_anlegen(Ref<Prozessliste>& liste) {
     HANDLE h = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (h == INVALID_HANDLE_VALUE) return aus_win32(GetLastError());
+    if (h == INVALID_HANDLE_VALUE) return letzter_fehler();
     liste = Ref<Prozessliste>::uebernehmen(new WindowsProzessliste(h));
     return s_ok;
 }
 
 Ergebnis prozess_oeffnen(std::uint32_t zugriff, std::uint32_t kennung, Ref<Prozess>& prozess) {
     HANDLE h = OpenProcess(zugriff, FALSE, kennung);
-    if (!h) return aus_win32(GetLastError());
+    if (!h) return letzter_fehler();
     prozess = Ref<Prozess>::uebernehmen(new WindowsProzess(h));
     return s_ok;
 }
