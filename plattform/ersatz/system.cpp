@@ -102,7 +102,8 @@ public:
     bool groesse(std::uint64_t& bytes) override {
         if (ersatz::stoerung("GetFileSizeEx")) return false;
         struct stat s {};
-        if (fstat(fd_, &s) != 0) return false;
+        // Wie GetFileSizeEx, das Rohre und Geraete ablehnt: nur gewoehnliche Dateien haben eine Groesse.
+        if (fstat(fd_, &s) != 0 || !S_ISREG(s.st_mode)) return false;
         bytes = static_cast<std::uint64_t>(s.st_size);
         return true;
     }
@@ -128,7 +129,9 @@ private:
 Ergebnis datei_oeffnen(const Breittext& pfad, Ref<Lesedatei>& datei) {
     if (Ergebnis e = ersatz::stoerung("CreateFileW")) return e;
     if (pfad.empty()) return aus_win32(3);  // ERROR_PATH_NOT_FOUND
-    int fd = open(pfad_utf8(pfad).c_str(), O_RDONLY | O_CLOEXEC);
+    // Ohne O_NONBLOCK wartete das Oeffnen eines Rohrs (FIFO) ohne Schreiber fuer immer;
+    // CreateFileW kehrt sofort zurueck. Auf gewoehnliche Dateien wirkt es nicht.
+    int fd = open(pfad_utf8(pfad).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return aus_errno(errno);
     struct stat s {};
     if (fstat(fd, &s) == 0 && S_ISDIR(s.st_mode)) {

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "einstellungen/einstellungen.h"
 #include "plattform/ersatz/stoerung.h"
 #include "plattform/system.h"
@@ -50,6 +53,15 @@ TEST(Einstellungen, DateiLesenUndGrenzen) {
     e = Einstellungen{};
     EXPECT_FALSE(einstellungen_lesen(breit(ordner + "/gross.ini"), e));
     EXPECT_EQ(e.an, 0);
+
+    // Ein Rohr ohne Schreiber haelt das Lesen nicht auf, es ist nur keine Datei.
+    ASSERT_EQ(mkfifo((ordner + "/rohr.ini").c_str(), 0600), 0);
+    const auto rohr = im_kind([&] {
+        alarm(5);
+        Einstellungen r;
+        return einstellungen_lesen(breit(ordner + "/rohr.ini"), r) ? 1 : 0;
+    });
+    EXPECT_EQ(rohr.code, 0);
 
     // Gescheiterte Groesse oder gescheitertes Lesen: nichts wird geschrieben.
     for (const char* aufruf : {"GetFileSizeEx", "ReadFile", "CreateFileW"}) {
