@@ -91,7 +91,14 @@ std::uint32_t umgebung_lesen_a(const char* name, char* puffer, std::uint32_t gro
 char16_t pfadtrenner() { return u'/'; }
 
 std::FILE* datei_anhaengen(const Breittext& pfad) {
-    return std::fopen(pfad_utf8(pfad).c_str(), "ab");
+    // fopen wartete an einem Rohr (FIFO) ohne Leser fuer immer; _wfsopen kehrt sofort zurueck.
+    // Nicht blockierend oeffnen (ein Rohr ohne Leser scheitert dann), danach blockierend schreiben.
+    const int fd = open(pfad_utf8(pfad).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) return nullptr;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = fdopen(fd, "ab");
+    if (!f) close(fd);
+    return f;
 }
 
 namespace {

@@ -5,6 +5,9 @@
 #include <regex>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "plattform/system.h"
 #include "protokoll/fehlertext.h"
 #include "protokoll/protokoll.h"
@@ -84,6 +87,18 @@ TEST(Protokoll, UnschreibbareDateiLaesstNurDieKonsole) {
         return 0;
     });
     EXPECT_EQ(e.ausgabe, "weiter\n");
+
+    // Ein Rohr ohne Leser haelt den Start nicht auf.
+    const std::string rohr = frischer_ordner("rohr") + "/k.log";
+    ASSERT_EQ(mkfifo(rohr.c_str(), 0600), 0);
+    const auto r = im_kind([&] {
+        alarm(5);
+        Protokoll::datei_oeffnen(plattform::utf16_wandeln(rohr));
+        Protokoll::zeile("weiter");
+        return 0;
+    });
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.ausgabe, "weiter\n");
 }
 
 TEST(Protokoll, SpurBudgetAusBildSpur) {
