@@ -9,6 +9,7 @@
 #include "plattform/windows/aufnahme/com.h"
 #include "plattform/windows/aufnahme/fehlerinfo.h"
 #include "plattform/windows/aufnahme/laufzeit_schnittstellen.h"
+#include "plattform/windows/aufnahme/zugriff.h"
 
 namespace plattform {
 namespace {
@@ -52,6 +53,51 @@ private:
 
 }  // namespace
 
+namespace winrt {
+
+HRESULT zugriff_abwarten(IAccessOperation* operation, std::int32_t& status) {
+    if (!operation) return merken(E_POINTER);
+    HANDLE fertig = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!fertig) {
+        const DWORD fehler = GetLastError();
+        return merken(fehler ? aus_win32(fehler) : E_FAIL);
+    }
+    // Der Melder bekommt einen eigenen Griff: so bleibt das Ereignis gueltig, auch wenn
+    // das System den Melder erst nach unserem Warten loslaesst.
+    HANDLE fuer_melder = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), fertig, GetCurrentProcess(), &fuer_melder, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+        const DWORD fehler = GetLastError();
+        CloseHandle(fertig);
+        return merken(fehler ? aus_win32(fehler) : E_FAIL);
+    }
+    auto* melder = new Fertigmelder(fuer_melder);
+    HRESULT hr = operation->put_Completed(melder);
+    melder->Release();
+    if (SUCCEEDED(hr)) WaitForSingleObject(fertig, INFINITE);
+    CloseHandle(fertig);
+    if (FAILED(hr)) return merken(hr);
+
+    Com<IAsyncInfo> info;
+    hr = operation->QueryInterface(iid_async_info, info.setzen_void());
+    if (FAILED(hr)) return merken(hr);
+    AsyncStatus zustand = async_gestartet;
+    hr = info->get_Status(&zustand);
+    if (FAILED(hr)) return merken(hr);
+    if (zustand == async_abgebrochen) return merken(e_abgebrochen);
+    if (zustand == async_fehler) {
+        HRESULT fehler = E_FAIL;
+        if (FAILED(info->get_ErrorCode(&fehler))) return merken(E_FAIL);
+        return merken(FAILED(fehler) ? fehler : E_FAIL);
+    }
+    INT32 antwort = 0;
+    hr = operation->GetResults(&antwort);
+    if (SUCCEEDED(hr)) status = antwort;
+    return merken(hr);
+}
+
+}  // namespace winrt
+
 Ergebnis aufnahmezugriff_erbitten(std::int32_t art, std::int32_t& status) {
     Com<winrt::IGraphicsCaptureAccessStatics> statik;
     HRESULT hr = winrt::fabrik_holen(L"Windows.Graphics.Capture.GraphicsCaptureAccess",
@@ -62,40 +108,7 @@ Ergebnis aufnahmezugriff_erbitten(std::int32_t art, std::int32_t& status) {
     if (FAILED(hr)) return winrt::merken(hr);
     if (!operation) return winrt::merken(E_POINTER);
 
-    HANDLE fertig = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!fertig) return winrt::merken(aus_win32(GetLastError()));
-    // Der Melder bekommt einen eigenen Griff: so bleibt das Ereignis gueltig, auch wenn
-    // das System den Melder erst nach unserem Warten loslaesst.
-    HANDLE fuer_melder = nullptr;
-    if (!DuplicateHandle(GetCurrentProcess(), fertig, GetCurrentProcess(), &fuer_melder, 0, FALSE,
-                         DUPLICATE_SAME_ACCESS)) {
-        const DWORD fehler = GetLastError();
-        CloseHandle(fertig);
-        return winrt::merken(aus_win32(fehler));
-    }
-    auto* melder = new Fertigmelder(fuer_melder);
-    hr = operation->put_Completed(melder);
-    melder->Release();
-    if (SUCCEEDED(hr)) WaitForSingleObject(fertig, INFINITE);
-    CloseHandle(fertig);
-    if (FAILED(hr)) return winrt::merken(hr);
-
-    Com<winrt::IAsyncInfo> info;
-    hr = operation.abfragen(winrt::iid_async_info, info);
-    if (FAILED(hr)) return winrt::merken(hr);
-    winrt::AsyncStatus zustand = winrt::async_gestartet;
-    hr = info->get_Status(&zustand);
-    if (FAILED(hr)) return winrt::merken(hr);
-    if (zustand == winrt::async_abgebrochen) return winrt::merken(e_abgebrochen);
-    if (zustand == winrt::async_fehler) {
-        HRESULT fehler = E_FAIL;
-        if (FAILED(info->get_ErrorCode(&fehler))) return winrt::merken(E_FAIL);
-        return winrt::merken(FAILED(fehler) ? fehler : E_FAIL);
-    }
-    INT32 antwort = 0;
-    hr = operation->GetResults(&antwort);
-    if (SUCCEEDED(hr)) status = antwort;
-    return winrt::merken(hr);
+    return winrt::zugriff_abwarten(operation.get(), status);
 }
 
 }  // namespace plattform
