@@ -8,6 +8,8 @@
 #include <inspectable.h>
 #include <oleauto.h>
 
+#include <cstddef>
+
 namespace plattform::winrt {
 
 // Windows.Graphics.SizeInt32
@@ -20,6 +22,12 @@ struct SizeInt32 {
 struct Marke {
     INT64 value;
 };
+
+// Beide gehen als Wert in die Aufrufe (Recreate, CreateFreeThreaded, remove_*): acht Bytes,
+// die x64 wie eine ganze Zahl in einem Register uebergibt, wie die Laufzeit sie erwartet.
+static_assert(sizeof(SizeInt32) == 8 && offsetof(SizeInt32, Height) == 4);
+static_assert(sizeof(Marke) == 8);
+static_assert(sizeof(boolean) == 1);
 
 // Windows.Foundation.AsyncStatus
 enum AsyncStatus : INT32 { async_gestartet = 0, async_fertig = 1, async_abgebrochen = 2, async_fehler = 3 };
