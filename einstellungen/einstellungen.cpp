@@ -21,7 +21,10 @@ std::string_view trimmen(std::string_view s) {
 // Zahl nach den Regeln der C-Bibliothek (Komma als Punkt), als f32 in [min, max];
 // ohne lesbare Zahl - oder bei "nan" - der Vorgabewert.
 float zahl_lesen(std::string_view wert, float vorgabe, float min, float max) {
-    std::string text(wert);
+    // Gelesen werden hoechstens die ersten 256 Bytes: strtod von mingw-w64 braucht fuer eine
+    // Zahl mit einer Million Nachkommastellen in einer kaputten Datei eine halbe Minute,
+    // und so lange stuende die Bildverbesserung. Jede vernuenftige Zahl ist weit kuerzer.
+    std::string text(wert.substr(0, 256));
     for (char& c : text)
         if (c == ',') c = '.';
     char* ende = nullptr;

@@ -74,6 +74,29 @@ TEST(Einstellungen, DateiLesenUndGrenzen) {
     }
 }
 
+// Zahlen werden aus hoechstens 256 Bytes gelesen: eine riesige Zahl in einer kaputten Datei
+// kostet dann keine Rechenzeit (strtod von mingw-w64 braucht fuer eine Million Nachkommastellen
+// eine halbe Minute); was darueber hinausgeht, zaehlt nicht.
+TEST(Einstellungen, ZahlenAusHoechstens256Bytes) {
+    const std::string nullen(1000000, '0');
+    struct Fall {
+        std::string wert;
+        float kontrast;
+    };
+    const Fall faelle[] = {
+        {"1.5" + nullen, 1.5f},
+        {"1." + std::string(1000000, '3'), 1.3333334f},
+        {std::string(253, '0') + "1.5", 1.5f},           // genau 256 Bytes
+        {std::string(254, '0') + "1.5", 1.0f},           // die 5 liegt dahinter
+        {"1.7" + std::string(250, '0') + "e-1", 0.5f},   // ganz gelesen: 0.17, also die Untergrenze
+        {"1.7" + std::string(251, '0') + "e-1", 1.7f},   // der Exponent liegt dahinter
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.wert.size());
+        EXPECT_FLOAT_EQ(einstellungen_zerlegen("bild_kontrast=" + f.wert + "\nbild_an=1\n").kontrast, f.kontrast);
+    }
+}
+
 TEST(Einstellungen, Standardpfad) {
     const char* alt = std::getenv("APPDATA");
     const std::string gesichert = alt ? alt : "";
