@@ -91,7 +91,7 @@ struct Fensteranlage {
     std::int32_t x = 0, y = 0, breite = 0, hoehe = 0;
 };
 // CreateWindowExW ohne Eltern, Menue und Anlageparameter. Gelungen, wenn 'fenster' nicht 0 ist;
-// sonst ist das Ergebnis aus_win32(GetLastError()), das wie bei Windows auch 0 sein kann.
+// sonst ist das Ergebnis aus_win32(GetLastError()), oder E_FAIL, wenn kein Fehlercode gesetzt ist.
 // Das neue Fenster liegt oben in seiner Schicht; es gehoert dem aufrufenden Faden.
 Ergebnis fenster_anlegen(const Fensteranlage& anlage, Fenstergriff& fenster);
 bool fenster_zerstoeren(Fenstergriff fenster);  // DestroyWindow
