@@ -8,8 +8,11 @@
 // Zeitstempelabstand je Durchgang (summiert ueber gleichnamige), prozess_cpu_ms =
 // Rechenzeit aller Faeden (lavapipe rechnet auf der CPU).
 //
-// Aufruf: kette-benchmark [--benchmark_filter=...] [--wiederholungen=N]
-// (N Wiederholungen zu je vier Bildern statt fuenf; fuer schnelle Vergleiche 1)
+// Aufruf: kette-benchmark [--benchmark_filter=...] [--wiederholungen=N] [--cpu_je_durchgang]
+// (N Wiederholungen zu je vier Bildern statt fuenf; fuer schnelle Vergleiche 1.
+// --cpu_je_durchgang: zusaetzlich <programm>_cpu_ms, die Rechenzeit aller Faeden je
+// Durchgang; dafuer wird jeder Durchgang einzeln abgewartet, die Zeiten sind dann nicht
+// die des gewoehnlichen Laufs. Zum Vergleichen von Programmvarianten auf belasteter Maschine.)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -59,18 +62,35 @@ Einstellungen variante(const std::string& name) {
     return e;
 }
 
-// Setzt nach jedem Durchgang einen Zeitstempel.
+bool cpu_je_durchgang = false;  // --cpu_je_durchgang
+
+template <class T>
+void abwarten(Grafikkontext& kontext, Abfrage* a, T& wert);
+
+// Setzt nach jedem Durchgang einen Zeitstempel. Mit cpu_je_durchgang wartet er
+// zudem jeden Durchgang ab und misst die Rechenzeit aller Faeden dafuer: auf lavapipe
+// ein Mass, das andere Last auf der Maschine kaum verschiebt (die Wandzeit schon).
 class Stempler : public Durchgangsbeobachter {
 public:
     void durchgang_fertig(const char* programm) override {
         if (anzahl + 1 >= stempel_max) return;
-        kontext->beenden(stempel[static_cast<std::size_t>(anzahl) + 1].get());
+        Abfrage* s = stempel[static_cast<std::size_t>(anzahl) + 1].get();
+        kontext->beenden(s);
         namen[static_cast<std::size_t>(anzahl)] = programm;
+        if (cpu_je_durchgang) {
+            std::uint64_t t = 0;
+            abwarten(*kontext, s, t);
+            const std::clock_t jetzt = std::clock();
+            cpu[static_cast<std::size_t>(anzahl)] = 1000.0 * static_cast<double>(jetzt - uhr) / CLOCKS_PER_SEC;
+            uhr = jetzt;
+        }
         ++anzahl;
     }
     Grafikkontext* kontext = nullptr;
     std::vector<Ref<Abfrage>> stempel;
     std::vector<const char*> namen = std::vector<const char*>(stempel_max, "");
+    std::vector<double> cpu = std::vector<double>(stempel_max, 0.0);
+    std::clock_t uhr = 0;
     int anzahl = 0;
 };
 
@@ -157,6 +177,11 @@ void kette_messen(benchmark::State& state, int w, int h, const std::string& name
         const std::clock_t prozess_anfang = std::clock();
         kontext.beginnen(k->unterbrechung.get());
         kontext.beenden(k->stempler.stempel[0].get());
+        if (cpu_je_durchgang) {
+            std::uint64_t t = 0;
+            abwarten(kontext, k->stempler.stempel[0].get(), t);
+            k->stempler.uhr = std::clock();
+        }
         k->stempler.anzahl = 0;
         k->effekte.beobachter = &k->stempler;
         k->effekte.rechnen(k->ziel.ziel.get(), e, 0.016 * bild++, 0.016);
@@ -179,15 +204,18 @@ void kette_messen(benchmark::State& state, int w, int h, const std::string& name
         }
         const double ms = 1000.0 / static_cast<double>(u.frequenz);
         gpu_summe += static_cast<double>(zeit.back() - zeit.front()) * ms;
-        for (int i = 0; i < k->stempler.anzahl; ++i)
-            je_durchgang[k->stempler.namen[static_cast<std::size_t>(i)]] +=
+        for (int i = 0; i < k->stempler.anzahl; ++i) {
+            const std::string programm = k->stempler.namen[static_cast<std::size_t>(i)];
+            je_durchgang[programm + "_ms"] +=
                 static_cast<double>(zeit[static_cast<std::size_t>(i) + 1] - zeit[static_cast<std::size_t>(i)]) * ms;
+            if (cpu_je_durchgang) je_durchgang[programm + "_cpu_ms"] += k->stempler.cpu[static_cast<std::size_t>(i)];
+        }
     }
     state.counters["gpu_ms"] = benchmark::Counter(gpu_summe, benchmark::Counter::kAvgIterations);
     // Rechenzeit aller Faeden des Prozesses (bei lavapipe: auch die Rasterfaeden).
     state.counters["prozess_cpu_ms"] = benchmark::Counter(prozess_summe, benchmark::Counter::kAvgIterations);
     for (const auto& [programm, summe] : je_durchgang)
-        state.counters[programm + "_ms"] = benchmark::Counter(summe, benchmark::Counter::kAvgIterations);
+        state.counters[programm] = benchmark::Counter(summe, benchmark::Counter::kAvgIterations);
     state.SetLabel(umgebung().geraet.name);
 }
 
@@ -201,6 +229,8 @@ int main(int anzahl, char** argumente) {
         const char* schalter = "--wiederholungen=";
         if (std::strncmp(argumente[i], schalter, std::strlen(schalter)) == 0)
             wiederholungen = std::max(1, std::atoi(argumente[i] + std::strlen(schalter)));
+        else if (std::strcmp(argumente[i], "--cpu_je_durchgang") == 0)
+            cpu_je_durchgang = true;
         else
             argumente[rest++] = argumente[i];
     }
