@@ -3,6 +3,15 @@
 // senkrecht), das Muster an beiden Enden bestimmt und der Flaechenanteil aus
 // der Flaechentabelle gelesen. Einstellungen: 16 Suchschritte orthogonal,
 // 8 diagonal, Eckenrundung 25 %, ein Teilpunkt (alle Teilpunktindizes 0).
+//
+// Schleifen: lavapipe (Vulkan auf der CPU) rechnet beide Seiten jeder Verzweigung
+// fuer alle Punkte einer SIMD-Gruppe; nur eine Schleife endet frueher, sobald kein
+// Punkt der Gruppe mehr weiterlaeuft. Das prueft lavapipe am Ende jedes Durchlaufs;
+// stuende die Abbruchbedingung oben, liefe der Rumpf fuer keinen Punkt noch einmal.
+// Darum pruefen alle Schleifen hier am Ende ('for (;;)' mit 'break' zuletzt), und
+// ein Punkt, der schon fertig ist, rechnet die Durchlaeufe der anderen mit: was die
+// Schleife verlaesst, schreibt er nur, solange er selbst noch laeuft (ohne diese
+// Bedingung haette er auf lavapipe danach die Werte des letzten Durchlaufs).
 #include "gemeinsam.hlsli"
 
 Texture2D t_kanten : register(t0);
@@ -45,8 +54,9 @@ float4 diagonal_entschluesseln4(float4 e)
     return round(e);
 }
 
-// Sucht entlang 'richtung', solange beide Kanten der Treppe da sind. Gibt die
-// Schrittzahl und den Kantenwert am Ende zurueck; 'ende' die Kanten dort.
+// Sucht entlang 'richtung', solange beide Kanten der Treppe da sind (mindestens ein
+// Schritt). Gibt die Schrittzahl und den Kantenwert am Ende zurueck; 'ende' die
+// Kanten dort.
 // 'versetzt' (Diagonale links oben - rechts unten): liest beide Kanten mit einer
 // Abtastung um einen Viertelpunkt nach rechts versetzt; sonst liegt jede
 // Lesestelle auf einer Texelmitte.
@@ -55,12 +65,19 @@ float2 diagonal_suchen(float2 uv, float2 richtung, bool versetzt, out float2 end
     float3 lauf = float3(versetzt ? uv.x + 0.25 * g_metrik.x : uv.x, uv.y, -1.0);
     float wert = 1.0;
     ende = float2(0.0, 0.0);
-    [loop] while (lauf.z < suchschritte_diagonal - 1.0 && wert > 0.9)
+    bool weiter = true;
+    [loop] for (;;)
     {
-        lauf += float3(richtung * g_metrik.xy, 1.0);
-        float2 e = kante(lauf.xy);
-        ende = versetzt ? diagonal_entschluesseln(e) : e;
-        wert = dot(ende, float2(0.5, 0.5));
+        float2 e = kante(lauf.xy + richtung * g_metrik.xy);
+        if (weiter)
+        {
+            lauf += float3(richtung * g_metrik.xy, 1.0);
+            ende = versetzt ? diagonal_entschluesseln(e) : e;
+            wert = dot(ende, float2(0.5, 0.5));
+            weiter = lauf.z < suchschritte_diagonal - 1.0 && wert > 0.9;
+        }
+        if (!weiter)
+            break;
     }
     return float2(lauf.z, wert);
 }
@@ -80,15 +97,15 @@ float2 diagonale_gewichte(float2 uv, float2 e)
     float2 m = g_metrik.xy;
 
     // Die vier Suchen laufen wie die waagrechten und senkrechten in einer
-    // Schleife (siehe haupt): 0 und 1 auf der Diagonale von links unten nach
+    // Schleife (siehe haupt), mindestens zwei: 0 und 1 auf der Diagonale von links unten nach
     // rechts oben (0 nur mit Kante links), 2 und 3 auf der anderen (3 nur mit
     // Kante links des rechten Nachbarn). d1, d2: Schritte zu beiden Enden (xy)
     // und Kantenwerte dort (zw) je Diagonale.
     float4 d1 = float4(0.0, 0.0, 0.0, 0.0);
     float4 d2 = float4(0.0, 0.0, 0.0, 0.0);
-    int erste = e.r > 0.0 ? 0 : 1;
+    int suche = e.r > 0.0 ? 0 : 1;
     int letzte = t_kanten.SampleLevel(s_punkt, uv, 0, int2(1, 0)).r > 0.0 ? 4 : 3;
-    [loop] for (int suche = erste; suche < letzte; ++suche)
+    [loop] for (;;)
     {
         float2 richtung = suche == 0 ? float2(-1.0, 1.0)
                         : (suche == 1 ? float2(1.0, -1.0) : (suche == 2 ? float2(-1.0, -1.0) : float2(1.0, 1.0)));
@@ -96,10 +113,15 @@ float2 diagonale_gewichte(float2 uv, float2 e)
         float2 ergebnis = diagonal_suchen(uv, richtung, suche >= 2, ende);
         // Am hinteren Ende zaehlt ein gefundener Punkt mit, wenn dort die Treppe weitergeht.
         float weiter = float(ende.y > 0.9);
-        if (suche == 0) d1.xz = ergebnis + float2(weiter, 0.0);
-        else if (suche == 1) d1.yw = ergebnis;
-        else if (suche == 2) d2.xz = ergebnis;
-        else d2.yw = ergebnis + float2(weiter, 0.0);
+        if (suche < letzte)
+        {
+            if (suche == 0) d1.xz = ergebnis + float2(weiter, 0.0);
+            else if (suche == 1) d1.yw = ergebnis;
+            else if (suche == 2) d2.xz = ergebnis;
+            else d2.yw = ergebnis + float2(weiter, 0.0);
+        }
+        if (++suche >= letzte)
+            break;
     }
 
     // Kreuzungen an beiden Enden und Flaechenanteil, je Diagonale mit einer
@@ -152,7 +174,8 @@ float suchlaenge(float2 e, float haelfte)
 
 // Sucht das Ende einer waagrechten oder senkrechten Linie; 'richtung' 0 bis 3
 // ist links, rechts, hoch, runter. Schrittweite zwei Punkte: jede bilineare
-// Abtastung liest zwei Kanten. Gibt die Lage des Endes entlang der Achse zurueck.
+// Abtastung liest zwei Kanten; der erste Schritt geschieht immer (die Grenze liegt
+// 32 Punkte weiter). Gibt die Lage des Endes entlang der Achse zurueck.
 // Alle vier Richtungen teilen sich diesen einen Code, damit der Aufrufer sie in
 // einer Schleife laufen lassen kann (siehe haupt).
 float suchen(float2 uv, float grenze, int richtung)
@@ -164,14 +187,21 @@ float suchen(float2 uv, float grenze, int richtung)
 
     // Die Linie selbst in x, die querende Kante in y.
     float2 e = senkrecht ? float2(1.0, 0.0) : float2(0.0, 1.0);
-    float2 k = float2(1.0, 0.0);
     float lauf = senkrecht ? uv.y : uv.x;
-    [loop] while (vorzeichen * lauf > vorzeichen * grenze && k.x > 0.8281 && k.y == 0.0)
+    bool weiter = true;
+    [loop] for (;;)
     {
-        e = kante(uv);
-        uv += schritt;
-        k = senkrecht ? e.rg : e.gr;
-        lauf = senkrecht ? uv.y : uv.x;
+        float2 gelesen = kante(uv);
+        if (weiter)
+        {
+            e = gelesen;
+            uv += schritt;
+            float2 k = senkrecht ? e.rg : e.gr;
+            lauf = senkrecht ? uv.y : uv.x;
+            weiter = vorzeichen * lauf > vorzeichen * grenze && k.x > 0.8281 && k.y == 0.0;
+        }
+        if (!weiter)
+            break;
     }
     float rest = -(255.0 / 127.0) * suchlaenge(senkrecht ? e.gr : e.rg, zurueck ? 0.0 : 0.5) + 3.25;
     float m = senkrecht ? g_metrik.y : g_metrik.x;
@@ -224,54 +254,70 @@ float4 haupt(Pixel p) : SV_Target0
     }
 
     // Die Suchen nach den Linienenden: links und rechts fuer die Kante oben,
-    // hoch und runter fuer die Kante links. Lavapipe (Vulkan auf der CPU)
-    // rechnet beide Seiten jeder Verzweigung fuer alle Punkte einer SIMD-Gruppe;
-    // eine Schleife aber endet, sobald alle Punkte fertig sind. Darum laufen
-    // die vier Suchen in einer Schleife ueber nur die Richtungen, die ein Punkt
-    // braucht: eine Gruppe mit nur einer Kantenart sucht zweimal statt viermal.
+    // hoch und runter fuer die Kante links. Sie laufen in einer Schleife ueber
+    // nur die Richtungen, die ein Punkt braucht (siehe oben): eine Gruppe mit nur
+    // einer Kantenart sucht zweimal statt viermal. Ein Punkt ohne Kante rechnet
+    // den ersten Durchlauf mit und verwirft ihn.
     float4 enden = float4(0.0, 0.0, 0.0, 0.0);  // links, rechts, hoch, runter
-    int erste = waagrecht ? 0 : 2;
+    int richtung = waagrecht ? 0 : 2;
     int letzte = e.r > 0.0 ? 4 : 2;
-    [loop] for (int richtung = erste; richtung < letzte; ++richtung)
+    [loop] for (;;)
     {
         float2 anfang = richtung == 0 ? o0.xy : (richtung == 1 ? o0.zw : (richtung == 2 ? o1.xy : o1.zw));
         float grenze = richtung == 0 ? o2.x : (richtung == 1 ? o2.y : (richtung == 2 ? o2.z : o2.w));
         float ende = suchen(anfang, grenze, richtung);
-        if (richtung == 0) enden.x = ende;
-        else if (richtung == 1) enden.y = ende;
-        else if (richtung == 2) enden.z = ende;
-        else enden.w = ende;
+        if (richtung < letzte)
+        {
+            if (richtung == 0) enden.x = ende;
+            else if (richtung == 1) enden.y = ende;
+            else if (richtung == 2) enden.z = ende;
+            else enden.w = ende;
+        }
+        if (++richtung >= letzte)
+            break;
     }
 
-    [branch] if (waagrecht)
+    // Flaechenanteile mit Eckenrundung, wie die Suchen in einer Schleife ueber nur
+    // die Achsen, die ein Punkt braucht: 0 fuer die Kante oben (Linie waagrecht), 1 fuer
+    // die Kante links (Linie senkrecht). Zwei Verzweigungen kosteten auf lavapipe
+    // immer beide; so nur die Gruppen, in denen ein Punkt beide Kanten hat, zwei
+    // Durchlaeufe. Entlang der Achse (Schritt a) liegen die Linienenden, quer dazu
+    // (Schritt q) die Kreuzungen; die Lesestellen sind fuer beide Achsen dieselben,
+    // nur gedreht.
+    int achse = waagrecht ? 0 : 1;
+    int letzte_achse = e.r > 0.0 ? 2 : 1;
+    [loop] for (;;)
     {
-        float3 lage = float3(enden.x, o1.y, enden.y);
-        float e1 = t_kanten.SampleLevel(s_linear, lage.xy, 0).r;
-        float2 d = abs(round(g_metrik.zz * float2(lage.x, lage.z) - punkt.xx));
-        float e2 = t_kanten.SampleLevel(s_linear, lage.zy, 0, int2(1, 0)).r;
-        gewichte.rg = flaeche(sqrt(d), e1, e2);
+        bool senkrecht = achse == 1;
+        float2 a = senkrecht ? float2(0.0, m.y) : float2(m.x, 0.0);
+        float2 q = senkrecht ? float2(m.x, 0.0) : float2(0.0, m.y);
+        float2 enden_achse = senkrecht ? enden.zw : enden.xy;
+        float quer_kreuzung = senkrecht ? o0.x : o1.y;  // Viertelversatz: zwei Kanten je Abtastung
+        float quer_mitte = senkrecht ? uv.x : uv.y;
+        float2 lage1 = senkrecht ? float2(quer_kreuzung, enden_achse.x) : float2(enden_achse.x, quer_kreuzung);
+        float2 lage2 = senkrecht ? float2(quer_kreuzung, enden_achse.y) : float2(enden_achse.y, quer_kreuzung);
+        float2 mitte1 = senkrecht ? float2(quer_mitte, enden_achse.x) : float2(enden_achse.x, quer_mitte);
+        float2 mitte2 = senkrecht ? float2(quer_mitte, enden_achse.y) : float2(enden_achse.y, quer_mitte);
 
-        float4 q = float4(t_kanten.SampleLevel(s_linear, float2(lage.x, uv.y), 0, int2(0, 1)).r,
-                          t_kanten.SampleLevel(s_linear, float2(lage.z, uv.y), 0, int2(1, 1)).r, 0.0, 0.0);
-        float4 r = float4(t_kanten.SampleLevel(s_linear, float2(lage.x, uv.y), 0, int2(0, -2)).r,
-                          t_kanten.SampleLevel(s_linear, float2(lage.z, uv.y), 0, int2(1, -2)).r, 0.0, 0.0);
-        gewichte.rg *= eckenfaktor(d, q, r);
-    }
+        float2 k1 = t_kanten.SampleLevel(s_linear, lage1, 0).rg;
+        float2 k2 = t_kanten.SampleLevel(s_linear, lage2 + a, 0).rg;
+        float2 d = abs(round((senkrecht ? g_metrik.w : g_metrik.z) * enden_achse - (senkrecht ? punkt.yy : punkt.xx)));
+        float2 anteil = flaeche(sqrt(d), senkrecht ? k1.g : k1.r, senkrecht ? k2.g : k2.r);
 
-    [branch] if (e.r > 0.0)
-    {
-        // Kante links.
-        float3 lage = float3(o0.x, enden.z, enden.w);
-        float e1 = t_kanten.SampleLevel(s_linear, lage.xy, 0).g;
-        float2 d = abs(round(g_metrik.ww * float2(lage.y, lage.z) - punkt.yy));
-        float e2 = t_kanten.SampleLevel(s_linear, lage.xz, 0, int2(0, 1)).g;
-        gewichte.ba = flaeche(sqrt(d), e1, e2);
-
-        float4 q = float4(t_kanten.SampleLevel(s_linear, float2(uv.x, lage.y), 0, int2(1, 0)).g,
-                          t_kanten.SampleLevel(s_linear, float2(uv.x, lage.z), 0, int2(1, 1)).g, 0.0, 0.0);
-        float4 r = float4(t_kanten.SampleLevel(s_linear, float2(uv.x, lage.y), 0, int2(-2, 0)).g,
-                          t_kanten.SampleLevel(s_linear, float2(uv.x, lage.z), 0, int2(-2, 1)).g, 0.0, 0.0);
-        gewichte.ba *= eckenfaktor(d, q, r);
+        float2 q1 = t_kanten.SampleLevel(s_linear, mitte1 + q, 0).rg;
+        float2 q2 = t_kanten.SampleLevel(s_linear, mitte2 + a + q, 0).rg;
+        float2 r1 = t_kanten.SampleLevel(s_linear, mitte1 - 2.0 * q, 0).rg;
+        float2 r2 = t_kanten.SampleLevel(s_linear, mitte2 + a - 2.0 * q, 0).rg;
+        float4 qq = senkrecht ? float4(q1.g, q2.g, 0.0, 0.0) : float4(q1.r, q2.r, 0.0, 0.0);
+        float4 rr = senkrecht ? float4(r1.g, r2.g, 0.0, 0.0) : float4(r1.r, r2.r, 0.0, 0.0);
+        anteil *= eckenfaktor(d, qq, rr);
+        if (achse < letzte_achse)
+        {
+            if (senkrecht) gewichte.ba = anteil;
+            else gewichte.rg = anteil;
+        }
+        if (++achse >= letzte_achse)
+            break;
     }
 
     return gewichte;
