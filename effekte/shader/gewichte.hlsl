@@ -12,6 +12,10 @@
 // ein Punkt, der schon fertig ist, rechnet die Durchlaeufe der anderen mit: was die
 // Schleife verlaesst, schreibt er nur, solange er selbst noch laeuft (ohne diese
 // Bedingung haette er auf lavapipe danach die Werte des letzten Durchlaufs).
+// Auch so haengt es auf lavapipe davon ab, wie der Uebersetzer die Werte ablegt: die
+// Schleife ueber die Diagonalen in diagonale_gewichte gaebe am Ende geprueft falsche
+// Gewichte und prueft darum oben. Jede Aenderung hier mit kette-abdruck vorher und
+// nachher vergleichen; das Rauschbild deckt solche Fehler sofort auf.
 #include "gemeinsam.hlsli"
 
 Texture2D t_kanten : register(t0);
