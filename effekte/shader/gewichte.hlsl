@@ -12,10 +12,10 @@
 // ein Punkt, der schon fertig ist, rechnet die Durchlaeufe der anderen mit: was die
 // Schleife verlaesst, schreibt er nur, solange er selbst noch laeuft (ohne diese
 // Bedingung haette er auf lavapipe danach die Werte des letzten Durchlaufs).
-// Auch so haengt es auf lavapipe davon ab, wie der Uebersetzer die Werte ablegt: die
-// Schleife ueber die Diagonalen in diagonale_gewichte gaebe am Ende geprueft falsche
-// Gewichte und prueft darum oben. Jede Aenderung hier mit kette-abdruck vorher und
-// nachher vergleichen; das Rauschbild deckt solche Fehler sofort auf.
+// Auch so haengt es auf lavapipe davon ab, wie der Uebersetzer die Werte ablegt (eine
+// eigene, am Ende gepruefte Schleife ueber die Diagonalen gab falsche Gewichte). Jede
+// Aenderung hier mit kette-abdruck vorher und nachher vergleichen; das Rauschbild
+// deckt solche Fehler sofort auf.
 #include "gemeinsam.hlsli"
 
 Texture2D t_kanten : register(t0);
@@ -86,27 +86,26 @@ float2 diagonal_suchen(float2 uv, float2 richtung, bool versetzt, out float2 end
     return float2(lauf.z, wert);
 }
 
-float2 flaeche_diagonal(float2 abstand, float2 kreuzung)
+// Stelle in der Flaechentabelle fuer eine Diagonale. Abstaende und Kreuzungen sind
+// ganzzahlig: immer eine Texelmitte, die bilineare Abtastung liest dort den Texel.
+float2 stelle_diagonal(float2 abstand, float2 kreuzung)
 {
     float2 uv = tabelle_abstand_diagonal * kreuzung + abstand;
     uv = tabelle_texel * uv + 0.5 * tabelle_texel;
     uv.x += 0.5;  // die diagonalen Muster liegen in der rechten Haelfte
-    // Abstaende und Kreuzungen sind ganzzahlig: immer eine Texelmitte.
-    return t_flaeche.SampleLevel(s_punkt, uv, 0).rg;
+    return uv;
 }
 
-float2 diagonale_gewichte(float2 uv, float2 e)
+// Enden beider Diagonalen durch den Punkt (mit Kante oben).
+void diagonal_enden(float2 uv, float2 e, out float4 d1, out float4 d2)
 {
-    float2 gewichte = float2(0.0, 0.0);
-    float2 m = g_metrik.xy;
-
     // Die vier Suchen laufen wie die waagrechten und senkrechten in einer
     // Schleife (siehe haupt), mindestens zwei: 0 und 1 auf der Diagonale von links unten nach
     // rechts oben (0 nur mit Kante links), 2 und 3 auf der anderen (3 nur mit
     // Kante links des rechten Nachbarn). d1, d2: Schritte zu beiden Enden (xy)
     // und Kantenwerte dort (zw) je Diagonale.
-    float4 d1 = float4(0.0, 0.0, 0.0, 0.0);
-    float4 d2 = float4(0.0, 0.0, 0.0, 0.0);
+    d1 = float4(0.0, 0.0, 0.0, 0.0);
+    d2 = float4(0.0, 0.0, 0.0, 0.0);
     int suche = e.r > 0.0 ? 0 : 1;
     int letzte = t_kanten.SampleLevel(s_punkt, uv, 0, int2(1, 0)).r > 0.0 ? 4 : 3;
     [loop] for (;;)
@@ -127,41 +126,31 @@ float2 diagonale_gewichte(float2 uv, float2 e)
         if (++suche >= letzte)
             break;
     }
+}
 
-    // Kreuzungen an beiden Enden und Flaechenanteil, je Diagonale mit einer
-    // Mindestlaenge; ebenso als Schleife ueber nur die noetigen Diagonalen.
-    int erste_diagonale = d1.x + d1.y > 2.0 ? 0 : 1;
-    int letzte_diagonale = d2.x + d2.y > 2.0 ? 2 : 1;
-    [loop] for (int diagonale = erste_diagonale; diagonale < letzte_diagonale; ++diagonale)
+// Stelle in der Flaechentabelle fuer eine Diagonale aus den Kanten an ihren Enden:
+// 'links' und 'rechts' links vom unteren bzw. rechts vom oberen Ende gelesen, 'oben'
+// ueber dem unteren Ende (nur fuer die zweite Diagonale).
+float2 stelle_diagonale(float4 d, bool zweite, float2 links, float2 rechts, float oben)
+{
+    float4 c;
+    if (zweite)
     {
-        bool zweite = diagonale == 1;
-        float4 d = zweite ? d2 : d1;
-        float4 lage = (zweite ? float4(-d.x, -d.x, d.y, d.y) : float4(-d.x + 0.25, d.x, d.y, -d.y - 0.25)) * m.xyxy
-                    + uv.xyxy;
-        float2 links = t_kanten.SampleLevel(s_linear, lage.xy, 0, int2(-1, 0)).rg;
-        float2 rechts = t_kanten.SampleLevel(s_linear, lage.zw, 0, int2(1, 0)).rg;
-        float4 c;
-        if (zweite)
-        {
-            // Auf Texelmitten: die Kanten selbst.
-            c.x = links.g;
-            c.y = t_kanten.SampleLevel(s_punkt, lage.xy, 0, int2(0, -1)).r;
-            c.zw = rechts.gr;
-        }
-        else
-        {
-            // Um einen Viertelpunkt versetzt: je zwei Kanten in einer Abtastung.
-            c.yxwz = diagonal_entschluesseln4(float4(links, rechts));
-        }
-        float2 kreuzung = 2.0 * c.xz + c.yw;
-        // Ohne gefundenes Ende zaehlt keine Kreuzung.
-        if (d.z >= 0.9) kreuzung.x = 0.0;
-        if (d.w >= 0.9) kreuzung.y = 0.0;
-        float2 anteil = flaeche_diagonal(d.xy, kreuzung);
-        gewichte += zweite ? anteil.gr : anteil;
+        // Auf Texelmitten: die Kanten selbst.
+        c.x = links.g;
+        c.y = oben;
+        c.zw = rechts.gr;
     }
-
-    return gewichte;
+    else
+    {
+        // Um einen Viertelpunkt versetzt: je zwei Kanten in einer Abtastung.
+        c.yxwz = diagonal_entschluesseln4(float4(links, rechts));
+    }
+    float2 kreuzung = 2.0 * c.xz + c.yw;
+    // Ohne gefundenes Ende zaehlt keine Kreuzung.
+    if (d.z >= 0.9) kreuzung.x = 0.0;
+    if (d.w >= 0.9) kreuzung.y = 0.0;
+    return stelle_diagonal(d.xy, kreuzung);
 }
 
 // --- Waagrechte und senkrechte Linien --------------------------------------------
@@ -212,13 +201,12 @@ float suchen(float2 uv, float grenze, int richtung)
     return (zurueck ? m : -m) * rest + lauf;
 }
 
-// Flaechenanteil fuer eine Linie der Laenge d (wurzelverdichtet) mit den
-// Kreuzungskanten e1, e2 an ihren Enden.
-float2 flaeche(float2 wurzel_abstand, float e1, float e2)
+// Stelle in der Flaechentabelle fuer eine Linie der Laenge d (wurzelverdichtet)
+// mit den Kreuzungskanten e1, e2 an ihren Enden.
+float2 stelle(float2 wurzel_abstand, float e1, float e2)
 {
     float2 uv = tabelle_abstand * round(4.0 * float2(e1, e2)) + wurzel_abstand;
-    uv = tabelle_texel * uv + 0.5 * tabelle_texel;
-    return t_flaeche.SampleLevel(s_linear, uv, 0).rg;
+    return tabelle_texel * uv + 0.5 * tabelle_texel;
 }
 
 // Eckenrundung: an einer echten Ecke wird weniger gemischt, in der Mitte einer
@@ -247,23 +235,22 @@ float4 haupt(Pixel p) : SV_Target0
     float4 gewichte = float4(0.0, 0.0, 0.0, 0.0);
     float2 e = kante_mitte(uv);
 
-    // Kante oben: erst diagonal, nur ohne Diagonale waagrecht.
-    bool waagrecht = false;
+    // Kante oben: erst die Enden der Diagonalen.
+    float4 d1 = float4(0.0, 0.0, 0.0, 0.0);
+    float4 d2 = float4(0.0, 0.0, 0.0, 0.0);
     [branch] if (e.g > 0.0)
-    {
-        gewichte.rg = diagonale_gewichte(uv, e);
-        waagrecht = gewichte.r == -gewichte.g;
-        if (!waagrecht)
-            e.r = 0.0;  // die Diagonale deckt auch die senkrechte Kante
-    }
+        diagonal_enden(uv, e, d1, d2);
+    bool diagonale1 = d1.x + d1.y > 2.0;
+    bool diagonale2 = d2.x + d2.y > 2.0;
 
     // Die Suchen nach den Linienenden: links und rechts fuer die Kante oben,
     // hoch und runter fuer die Kante links. Sie laufen in einer Schleife ueber
     // nur die Richtungen, die ein Punkt braucht (siehe oben): eine Gruppe mit nur
     // einer Kantenart sucht zweimal statt viermal. Ein Punkt ohne Kante rechnet
-    // den ersten Durchlauf mit und verwirft ihn.
+    // den ersten Durchlauf mit und verwirft ihn. Links und rechts sucht jeder Punkt
+    // mit Kante oben, auch wenn danach eine Diagonale die Kante deckt.
     float4 enden = float4(0.0, 0.0, 0.0, 0.0);  // links, rechts, hoch, runter
-    int richtung = waagrecht ? 0 : 2;
+    int richtung = e.g > 0.0 ? 0 : 2;
     int letzte = e.r > 0.0 ? 4 : 2;
     [loop] for (;;)
     {
@@ -281,18 +268,27 @@ float4 haupt(Pixel p) : SV_Target0
             break;
     }
 
-    // Flaechenanteile mit Eckenrundung, wie die Suchen in einer Schleife ueber nur
-    // die Achsen, die ein Punkt braucht: 0 fuer die Kante oben (Linie waagrecht), 1 fuer
-    // die Kante links (Linie senkrecht). Zwei Verzweigungen kosteten auf lavapipe
-    // immer beide; so nur die Gruppen, in denen ein Punkt beide Kanten hat, zwei
-    // Durchlaeufe. Entlang der Achse (Schritt a) liegen die Linienenden, quer dazu
-    // (Schritt q) die Kreuzungen; die Lesestellen sind fuer beide Achsen dieselben,
-    // nur gedreht.
-    int achse = waagrecht ? 0 : 1;
-    int letzte_achse = e.r > 0.0 ? 2 : 1;
+    // Flaechenanteile in einer Schleife ueber die Aufgaben, die ein Punkt hat:
+    // 0 und 1 die Diagonalen, 2 die Kante oben (Linie waagrecht, nur ohne Anteil
+    // einer Diagonale), 3 die Kante links (Linie senkrecht, ebenso), 4 fertig. Alle
+    // Aufgaben lesen mit denselben Abtastungen an je eigenen Stellen: Verzweigungen
+    // kosteten auf lavapipe immer alle Zweige, so nur die Gruppen mehrere Durchlaeufe,
+    // in denen ein Punkt mehrere Aufgaben hat. Entlang der Achse (Schritt a) liegen
+    // die Linienenden, quer dazu (Schritt q) die Kreuzungen; die Lesestellen sind fuer
+    // beide Achsen dieselben, nur gedreht.
+    int aufgabe = diagonale1 ? 0 : (diagonale2 ? 1 : (e.g > 0.0 ? 2 : (e.r > 0.0 ? 3 : 4)));
     [loop] for (;;)
     {
-        bool senkrecht = achse == 1;
+        bool diagonal = aufgabe < 2;
+        bool zweite = aufgabe == 1;
+        bool senkrecht = aufgabe == 3;
+
+        // Diagonale: Lage ihres unteren (xy) und oberen (zw) Endes.
+        float4 d = zweite ? d2 : d1;
+        float4 lage = (zweite ? float4(-d.x, -d.x, d.y, d.y) : float4(-d.x + 0.25, d.x, d.y, -d.y - 0.25)) * m.xyxy
+                    + uv.xyxy;
+
+        // Linie: Lesestellen an beiden Enden.
         float2 a = senkrecht ? float2(0.0, m.y) : float2(m.x, 0.0);
         float2 q = senkrecht ? float2(m.x, 0.0) : float2(0.0, m.y);
         float2 enden_achse = senkrecht ? enden.zw : enden.xy;
@@ -303,24 +299,36 @@ float4 haupt(Pixel p) : SV_Target0
         float2 mitte1 = senkrecht ? float2(quer_mitte, enden_achse.x) : float2(enden_achse.x, quer_mitte);
         float2 mitte2 = senkrecht ? float2(quer_mitte, enden_achse.y) : float2(enden_achse.y, quer_mitte);
 
-        float2 k1 = t_kanten.SampleLevel(s_linear, lage1, 0).rg;
-        float2 k2 = t_kanten.SampleLevel(s_linear, lage2 + a, 0).rg;
-        float2 d = abs(round((senkrecht ? g_metrik.w : g_metrik.z) * enden_achse - (senkrecht ? punkt.yy : punkt.xx)));
-        float2 anteil = flaeche(sqrt(d), senkrecht ? k1.g : k1.r, senkrecht ? k2.g : k2.r);
-
+        // Kreuzende Kanten an beiden Enden, dann die Stelle in der Flaechentabelle.
+        float2 k1 = t_kanten.SampleLevel(s_linear, diagonal ? lage.xy - float2(m.x, 0.0) : lage1, 0).rg;
+        float2 k2 = t_kanten.SampleLevel(s_linear, diagonal ? lage.zw + float2(m.x, 0.0) : lage2 + a, 0).rg;
+        float oben = t_kanten.SampleLevel(s_punkt, lage.xy, 0, int2(0, -1)).r;
+        float2 dd = abs(round((senkrecht ? g_metrik.w : g_metrik.z) * enden_achse - (senkrecht ? punkt.yy : punkt.xx)));
+        float2 stelle_tabelle = diagonal ? stelle_diagonale(d, zweite, k1, k2, oben)
+                                         : stelle(sqrt(dd), senkrecht ? k1.g : k1.r, senkrecht ? k2.g : k2.r);
+        float2 anteil = t_flaeche.SampleLevel(s_linear, stelle_tabelle, 0).rg;
+        float2 anteil_diagonal = zweite ? anteil.gr : anteil;
+        // Eckenrundung (nur fuer Linien).
         float2 q1 = t_kanten.SampleLevel(s_linear, mitte1 + q, 0).rg;
         float2 q2 = t_kanten.SampleLevel(s_linear, mitte2 + a + q, 0).rg;
         float2 r1 = t_kanten.SampleLevel(s_linear, mitte1 - 2.0 * q, 0).rg;
         float2 r2 = t_kanten.SampleLevel(s_linear, mitte2 + a - 2.0 * q, 0).rg;
         float4 qq = senkrecht ? float4(q1.g, q2.g, 0.0, 0.0) : float4(q1.r, q2.r, 0.0, 0.0);
         float4 rr = senkrecht ? float4(r1.g, r2.g, 0.0, 0.0) : float4(r1.r, r2.r, 0.0, 0.0);
-        anteil *= eckenfaktor(d, qq, rr);
-        if (achse < letzte_achse)
+        anteil *= eckenfaktor(dd, qq, rr);
+
+        if (aufgabe < 4)
         {
-            if (senkrecht) gewichte.ba = anteil;
+            if (diagonal) gewichte.rg += anteil_diagonal;
+            else if (senkrecht) gewichte.ba = anteil;
             else gewichte.rg = anteil;
         }
-        if (++achse >= letzte_achse)
+        // Naechste Aufgabe; eine Diagonale mit Anteil deckt beide Kanten.
+        if (aufgabe == 0 && diagonale2) aufgabe = 1;
+        else if (diagonal) aufgabe = gewichte.r == -gewichte.g ? 2 : 4;
+        else if (aufgabe == 2 && e.r > 0.0) aufgabe = 3;
+        else aufgabe = 4;
+        if (aufgabe >= 4)
             break;
     }
 
