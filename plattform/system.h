@@ -43,7 +43,9 @@ std::uint32_t umgebung_lesen_a(const char* name, char* puffer, std::uint32_t gro
 char16_t pfadtrenner();
 
 // --- Dateien -----------------------------------------------------------------
-// Log-Datei: _wfsopen(pfad, "ab", _SH_DENYNO); nullptr, wenn sie nicht zu oeffnen ist.
+// Log-Datei zum Anhaengen, binaer, andere Prozesse duerfen lesen und schreiben; jede Schreibung
+// landet am Dateiende, auch wenn ein anderer Prozess gleichzeitig anhaengt. nullptr, wenn sie
+// nicht zu oeffnen ist.
 std::FILE* datei_anhaengen(const Breittext& pfad);
 
 // Zum Lesen geoeffnete Datei mit voller Freigabe (Lesen, Schreiben, Loeschen).

@@ -5,7 +5,8 @@
 #include <objbase.h>
 #include <tlhelp32.h>
 
-#include <share.h>
+#include <fcntl.h>
+#include <io.h>
 
 namespace plattform {
 namespace {
@@ -91,7 +92,22 @@ std::uint32_t umgebung_lesen_a(const char* name, char* puffer, std::uint32_t gro
 
 char16_t pfadtrenner() { return u'\\'; }
 
-std::FILE* datei_anhaengen(const Breittext& pfad) { return _wfsopen(breit(pfad), L"ab", _SH_DENYNO); }
+std::FILE* datei_anhaengen(const Breittext& pfad) {
+    // Wie _wfsopen(pfad, "ab", _SH_DENYNO), aber nur mit dem Recht zum Anhaengen: dann legt das
+    // System jedes WriteFile selbst ans Dateiende. Die C-Bibliothek sucht sonst erst das Ende und
+    // schreibt dann, und eine Zeile, die der Launcher dazwischen anhaengt, wuerde ueberschrieben.
+    HANDLE h = CreateFileW(breit(pfad), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_APPEND | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    std::FILE* f = _fdopen(fd, "ab");
+    if (!f) _close(fd);
+    return f;
+}
 
 namespace {
 class WindowsLesedatei final : public Lesedatei {

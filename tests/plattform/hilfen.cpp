@@ -38,6 +38,10 @@ std::uint32_t starten(const std::filesystem::path& programm, int millisekunden) 
     return pi.dwProcessId;
 }
 void einsammeln(std::uint32_t) {}
+bool unter_wine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
 #else
 std::uint32_t eigene_kennung() { return static_cast<std::uint32_t>(getpid()); }
 std::filesystem::path eigenes_programm() { return std::filesystem::read_symlink("/proc/self/exe"); }
@@ -55,6 +59,7 @@ std::uint32_t starten(const std::filesystem::path& programm, int millisekunden) 
     return kind > 0 ? static_cast<std::uint32_t>(kind) : 0;
 }
 void einsammeln(std::uint32_t kennung) { waitpid(static_cast<pid_t>(kennung), nullptr, 0); }
+bool unter_wine() { return false; }
 #endif
 
 }  // namespace hilfe

@@ -14,5 +14,7 @@ void umgebung_setzen(const char* name, const char* wert);
 std::uint32_t starten(const std::filesystem::path& programm, int millisekunden);
 // Raeumt den beendeten Kindprozess ab (Linux: waitpid).
 void einsammeln(std::uint32_t kennung);
+// Laeuft die Windows-Umsetzung unter Wine (dort fehlt manches, was Windows zusagt)?
+bool unter_wine();
 
 }  // namespace hilfe

@@ -6,7 +6,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "plattform/system.h"
 #include "protokoll/fehlertext.h"
@@ -133,6 +136,67 @@ TEST(Dateien, AnhaengenUndUnschreibbarerPfad) {
     std::string inhalt((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(inhalt, "eins\nzwei\n");
     EXPECT_EQ(datei_anhaengen(breit(tempordner() / "gibt-es-nicht" / "x.log")), nullptr);
+}
+
+// Die Protokolldatei teilt sich das Programm mit dem Launcher: jede Zeile landet am Ende, keine
+// ueberschreibt eine andere.
+namespace {
+std::vector<std::string> zeilen_von(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::vector<std::string> alle;
+    for (std::string zeile; std::getline(in, zeile);) alle.push_back(zeile);
+    return alle;
+}
+}  // namespace
+
+TEST(Dateien, ZweiSchreiberHaengenAbwechselndAn) {
+    const fs::path p = tempordner() / "abwechselnd.log";
+    fs::remove(p);
+    std::FILE* a = datei_anhaengen(breit(p));
+    std::FILE* b = datei_anhaengen(breit(p));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    for (const auto& [f, text] : {std::pair{a, "a1\n"}, {b, "b1\n"}, {a, "a2\n"}, {b, "b2\n"}}) {
+        std::fputs(text, f);
+        std::fflush(f);
+    }
+    std::fclose(a);
+    std::fclose(b);
+    EXPECT_EQ(zeilen_von(p), (std::vector<std::string>{"a1", "b1", "a2", "b2"}));
+    fs::remove(p);
+}
+
+TEST(Dateien, ZweiSchreiberHaengenGleichzeitigAnOhneVerlust) {
+    // Windows legt jede Schreibung eines reinen Anhaengegriffs selbst ans Ende; Wine sucht wie die
+    // C-Bibliothek erst das Ende und schreibt dann, dort gehen hier Zeilen verloren.
+    if (hilfe::unter_wine()) GTEST_SKIP() << "Wine haengt nicht in einem Schritt an";
+    const fs::path p = tempordner() / "gleichzeitig.log";
+    fs::remove(p);
+    constexpr int zeilen = 2000;
+    auto schreiber = [&](char kennung) {
+        std::FILE* f = datei_anhaengen(breit(p));
+        ASSERT_NE(f, nullptr);
+        for (int i = 0; i < zeilen; ++i) {
+            std::fprintf(f, "%c%05d\n", kennung, i);
+            std::fflush(f);
+        }
+        std::fclose(f);
+    };
+    std::thread ta(schreiber, 'x');
+    std::thread tb(schreiber, 'y');
+    ta.join();
+    tb.join();
+
+    int naechste_x = 0, naechste_y = 0;
+    for (const std::string& z : zeilen_von(p)) {
+        ASSERT_EQ(z.size(), 6u) << z;
+        int& naechste = z[0] == 'x' ? naechste_x : naechste_y;
+        ASSERT_EQ(std::stoi(z.substr(1)), naechste) << z;
+        ++naechste;
+    }
+    EXPECT_EQ(naechste_x, zeilen);
+    EXPECT_EQ(naechste_y, zeilen);
+    fs::remove(p);
 }
 
 TEST(Einzelinstanz, ZweitesAnlegenMeldetVorhanden) {
