@@ -80,12 +80,21 @@ int main(int anzahl, char** argumente) {
         const char* name;
         int w, h;
         Punkte (*bild)(int, int);
-    } const faelle[] = {{"kacheln", 480, 270, kacheln}, {"schraeg", 320, 240, schraeg}, {"rauschen", 200, 150, rauschen}};
+        float schaerfe;
+    } const faelle[] = {
+        {"kacheln", 480, 270, kacheln, 0.35f},
+        {"schraeg", 320, 240, schraeg, 0.35f},
+        {"rauschen", 200, 150, rauschen, 0.35f},
+        // ungerade Groessen (halbe Groesse rundet ab) und ohne Schaerfen, damit das Zittern
+        // des Zusammenfuehrens unverdeckt im Ergebnis steht
+        {"schraeg_ungerade", 321, 239, schraeg, 0.0f},
+        {"rauschen_ungerade", 201, 149, rauschen, 0.0f},
+    };
     for (const Fall& f : faelle)
         for (int verfahren = -1; verfahren <= 3; ++verfahren) {
             Einstellungen e;
             e.an = e.farbe = e.leuchten = e.smaa = 1;
-            e.schaerfe = 0.35f;
+            e.schaerfe = f.schaerfe;
             e.vignette = 0.3f;
             if (verfahren < 0)
                 e.farbe = 0;
