@@ -5,36 +5,21 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <mutex>
 #include <vector>
 
 #include "plattform/aufnahme.h"
+#include "plattform/windows/aufnahme/agiles_objekt.h"
 #include "plattform/windows/aufnahme/laufzeit_schnittstellen.h"
 
 namespace plattform::winrt {
 
 template <class Schnittstelle, class Absender>
-class Handler final : public Schnittstelle {
+class Handler final : public AgilesObjekt<Schnittstelle> {
 public:
-    Handler(const IID& iid, Ref<Ereignisempfaenger> empfaenger) : iid_(iid), empfaenger_(std::move(empfaenger)) {}
+    Handler(const IID& iid, Ref<Ereignisempfaenger> empfaenger)
+        : AgilesObjekt<Schnittstelle>(iid), empfaenger_(std::move(empfaenger)) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** objekt) override {
-        if (!objekt) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, iid_) || IsEqualIID(iid, iid_agile)) {
-            *objekt = static_cast<Schnittstelle*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *objekt = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++zaehler_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG n = --zaehler_;
-        if (n == 0) delete this;
-        return n;
-    }
     HRESULT STDMETHODCALLTYPE Invoke(Absender*, IInspectable*) override {
         std::lock_guard<std::mutex> g(sperre_);
         if (empfaenger_) empfaenger_->ausgeloest();
@@ -51,9 +36,7 @@ public:
     }
 
 private:
-    ~Handler() = default;
-    const IID iid_;
-    std::atomic<ULONG> zaehler_{1};
+    ~Handler() override = default;
     std::mutex sperre_;
     Ref<Ereignisempfaenger> empfaenger_;
 };

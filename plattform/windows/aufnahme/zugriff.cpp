@@ -4,8 +4,7 @@
 
 #include <windows.h>
 
-#include <atomic>
-
+#include "plattform/windows/aufnahme/agiles_objekt.h"
 #include "plattform/windows/aufnahme/com.h"
 #include "plattform/windows/aufnahme/fehlerinfo.h"
 #include "plattform/windows/aufnahme/laufzeit_schnittstellen.h"
@@ -17,38 +16,20 @@ namespace {
 using winrt::Com;
 
 // Setzt ein Win32-Ereignis, sobald die Operation fertig ist (auf welchem Faden auch immer).
-class Fertigmelder final : public winrt::IAccessCompletedHandler {
+class Fertigmelder final : public winrt::AgilesObjekt<winrt::IAccessCompletedHandler> {
 public:
-    explicit Fertigmelder(HANDLE ereignis) : ereignis_(ereignis) {}
+    explicit Fertigmelder(HANDLE ereignis)
+        : winrt::AgilesObjekt<winrt::IAccessCompletedHandler>(winrt::iid_access_completed_handler),
+          ereignis_(ereignis) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** objekt) override {
-        if (!objekt) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, winrt::iid_access_completed_handler) ||
-            IsEqualIID(iid, winrt::iid_agile)) {
-            *objekt = static_cast<winrt::IAccessCompletedHandler*>(this);
-            AddRef();
-            return S_OK;
-        }
-        // Eine Frage nach einer fremden Schnittstelle ist kein Fehler eines Aufrufs: die
-        // Fehlerbeschreibung des Fadens bleibt, wo sie ist.
-        *objekt = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++zaehler_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG n = --zaehler_;
-        if (n == 0) delete this;
-        return n;
-    }
     HRESULT STDMETHODCALLTYPE Invoke(winrt::IAccessOperation*, winrt::AsyncStatus) override {
         SetEvent(ereignis_);
         return S_OK;
     }
 
 private:
-    ~Fertigmelder() { CloseHandle(ereignis_); }
+    ~Fertigmelder() override { CloseHandle(ereignis_); }
     HANDLE ereignis_;  // eigener Griff, mit dem Melder geschlossen
-    std::atomic<ULONG> zaehler_{1};
 };
 
 }  // namespace
