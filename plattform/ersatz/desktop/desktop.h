@@ -74,6 +74,9 @@ struct Rahmenmass {
 };
 Rahmenmass rahmenmass(std::uint32_t stil, std::uint32_t exstil);
 
+// Haelt die Sperre des Desktops fuer einen Block.
+using Sperre = std::lock_guard<std::recursive_mutex>;
+
 struct Desktop {
     std::recursive_mutex sperre;
     std::condition_variable_any weckruf;

@@ -14,7 +14,7 @@ namespace plattform {
 using ersatz::Desktop;
 using ersatz::desktop;
 using ersatz::Fensterdaten;
-using Sperre = std::lock_guard<std::recursive_mutex>;
+using ersatz::Sperre;
 
 namespace {
 

@@ -12,7 +12,7 @@ namespace plattform {
 
 using ersatz::Desktop;
 using ersatz::desktop;
-using Sperre = std::lock_guard<std::recursive_mutex>;
+using ersatz::Sperre;
 
 namespace {
 
