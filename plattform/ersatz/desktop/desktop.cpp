@@ -15,7 +15,7 @@ namespace {
 void praesentiert(Fenstergriff fenster, std::uint32_t breite, std::uint32_t hoehe, const std::uint8_t* bgra,
                   std::size_t zeilenabstand) {
     Desktop& d = desktop();
-    std::lock_guard<std::recursive_mutex> g(d.sperre);
+    Sperre g(d.sperre);
     Fensterdaten* f = d.finden(fenster);
     if (!f || !bgra || breite == 0 || hoehe == 0) return;
     Punktbild& p = f->praesentiert;
@@ -179,7 +179,7 @@ void Desktop::naechstes_aktivieren(Fenstergriff ausser) {
 
 void desktop_zuruecksetzen() {
     Desktop& d = desktop();
-    std::lock_guard<std::recursive_mutex> g(d.sperre);
+    Sperre g(d.sperre);
     d.fenster.clear();
     d.reihenfolge.clear();
     d.vordergrund = 0;
@@ -190,7 +190,7 @@ void desktop_zuruecksetzen() {
 
 bool fenster_prozess_setzen(Fenstergriff fenster, std::uint32_t kennung) {
     Desktop& d = desktop();
-    std::lock_guard<std::recursive_mutex> g(d.sperre);
+    Sperre g(d.sperre);
     Fensterdaten* f = d.finden(fenster);
     if (!f) return false;
     f->prozess = kennung;
@@ -199,7 +199,7 @@ bool fenster_prozess_setzen(Fenstergriff fenster, std::uint32_t kennung) {
 
 bool fenster_aktivieren(Fenstergriff fenster) {
     Desktop& d = desktop();
-    std::lock_guard<std::recursive_mutex> g(d.sperre);
+    Sperre g(d.sperre);
     Fensterdaten* f = d.finden(fenster);
     if (!f || !(f->stil & stil::sichtbar)) return false;
     d.einordnen(*f, einfuegen_oben);
@@ -209,7 +209,7 @@ bool fenster_aktivieren(Fenstergriff fenster) {
 
 bool fenster_verhuellen(Fenstergriff fenster, bool verhuellt) {
     Desktop& d = desktop();
-    std::lock_guard<std::recursive_mutex> g(d.sperre);
+    Sperre g(d.sperre);
     Fensterdaten* f = d.finden(fenster);
     if (!f) return false;
     f->verhuellt = verhuellt ? 2u : 0u;  // DWM_CLOAKED_SHELL

@@ -9,7 +9,7 @@ namespace plattform::ersatz {
 
 bool fenster_eigenbild(Fenstergriff fenster, Punktbild& bild) {
     Desktop& d = desktop();
-    std::lock_guard<std::recursive_mutex> g(d.sperre);
+    Sperre g(d.sperre);
     const Fensterdaten* f = d.finden(fenster);
     if (!f || f->im_abbau) return false;
     const Rechteck grenzen = d.sichtbare_grenzen(*f), k = d.klientrechteck_schirm(*f);

@@ -52,7 +52,7 @@ std::vector<std::uint32_t> schirmbild(const Rechteck& bereich) {
         static_cast<size_t>(std::max(bereich.breite(), 0)) * static_cast<size_t>(std::max(bereich.hoehe(), 0)), 0);
     if (punkte.empty()) return punkte;
     Desktop& d = desktop();
-    std::lock_guard<std::recursive_mutex> g(d.sperre);
+    Sperre g(d.sperre);
     Leinwand l(bereich, punkte);
     for (const Monitor& m : d.monitore) l.malen(m.bereich, 255, [](auto, auto) { return desktopfarbe; });
     for (auto it = d.reihenfolge.rbegin(); it != d.reihenfolge.rend(); ++it) {
