@@ -4,6 +4,7 @@
 #include "protokoll/fehlertext.h"
 #include "protokoll/protokoll.h"
 #include "selbsttest/probebild.h"
+#include "start/aufsicht.h"
 
 using namespace plattform;
 
@@ -25,7 +26,7 @@ int ersatzfenster_zeigen(double sekunden) {
     if (!fenster) {
         // Ohne Fenster war nichts zu sehen: das darf nicht als Erfolg enden.
         Protokoll::zeile("Ersatzfenster nicht anlegbar: %s", fehlertext(hr).c_str());
-        return 9;
+        return code_sonst_gescheitert;
     }
     fenster_zeigen(fenster, zeigen::ohne_aktivieren);
     zeitgeber_setzen(fenster, 1, 30);  // neu malen zaehlt fuer die Aufnahme als neues Bild

@@ -5,5 +5,5 @@
 
 int selbsttest() {
     Protokoll::zeile("Der Selbsttest ist in diesem Stand noch nicht enthalten.");
-    return code_nicht_enthalten;
+    return code_sonst_gescheitert;
 }

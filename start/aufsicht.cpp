@@ -7,5 +7,5 @@ int aufsicht_fuehren(std::uint32_t omsi_pid, Prozessgriffe& griffe, Einstellungs
     (void)wache;
     Protokoll::zeile("Die Bildverbesserung fuer OMSI (Prozess %lu) ist in diesem Stand noch nicht enthalten.",
                      static_cast<unsigned long>(omsi_pid));
-    return code_nicht_enthalten;
+    return code_sonst_gescheitert;
 }

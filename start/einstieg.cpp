@@ -31,7 +31,7 @@ int einstieg(int anzahl, const char16_t* const* argumente) {
 
     if (const plattform::Ergebnis com = plattform::com_starten(); !plattform::gelungen(com)) {
         Protokoll::zeile("COM laesst sich nicht starten: %s", fehlertext(com).c_str());
-        return code_nicht_enthalten;
+        return code_sonst_gescheitert;
     }
 
     if (a.selbsttest_an) return selbsttest();
