@@ -31,6 +31,10 @@ constexpr Ergebnis aus_win32(std::uint32_t fehler) {
     return fehler == 0 ? 0 : code(0x80070000u | (fehler & 0xFFFFu));
 }
 
+// Der Fehlercode eines gescheiterten Aufrufs: ist keiner gesetzt (0), E_FAIL, damit ein
+// Fehlschlag nie als S_OK weitergeht.
+constexpr Ergebnis aus_win32_fehlschlag(std::uint32_t fehler) { return fehler ? aus_win32(fehler) : e_fail; }
+
 // Griffe auf Fenster (HWND) und Bildschirme (HMONITOR); 0 = keiner.
 using Fenstergriff = std::uintptr_t;
 using Monitorgriff = std::uintptr_t;

@@ -14,9 +14,7 @@ namespace {
 const wchar_t* breit(const Breittext& t) { return reinterpret_cast<const wchar_t*>(t.c_str()); }
 const wchar_t* breit(const char16_t* t) { return reinterpret_cast<const wchar_t*>(t); }
 
-// Nach einem gescheiterten Aufruf: ohne gesetzten Fehlercode E_FAIL, damit der Fehlschlag
-// nie als S_OK mit leerem Objekt beim Aufrufer ankommt.
-Ergebnis letzter_fehler(DWORD code = GetLastError()) { return code ? aus_win32(code) : e_fail; }
+Ergebnis letzter_fehler(DWORD code = GetLastError()) { return aus_win32_fehlschlag(code); }
 
 }  // namespace
 

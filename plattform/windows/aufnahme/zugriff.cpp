@@ -39,10 +39,7 @@ namespace winrt {
 HRESULT zugriff_abwarten(IAccessOperation* operation, std::int32_t& status) {
     if (!operation) return merken(E_POINTER);
     HANDLE fertig = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!fertig) {
-        const DWORD fehler = GetLastError();
-        return merken(fehler ? aus_win32(fehler) : E_FAIL);
-    }
+    if (!fertig) return merken(aus_win32_fehlschlag(GetLastError()));
     // Der Melder bekommt einen eigenen Griff: so bleibt das Ereignis gueltig, auch wenn
     // das System den Melder erst nach unserem Warten loslaesst.
     HANDLE fuer_melder = nullptr;
@@ -50,7 +47,7 @@ HRESULT zugriff_abwarten(IAccessOperation* operation, std::int32_t& status) {
                          DUPLICATE_SAME_ACCESS)) {
         const DWORD fehler = GetLastError();
         CloseHandle(fertig);
-        return merken(fehler ? aus_win32(fehler) : E_FAIL);
+        return merken(aus_win32_fehlschlag(fehler));
     }
     auto* melder = new Fertigmelder(fuer_melder);
     HRESULT hr = operation->put_Completed(melder);

@@ -12,12 +12,8 @@ inline Fenstergriff griff(HWND h) { return reinterpret_cast<Fenstergriff>(h); }
 inline const wchar_t* breit(const char16_t* t) { return reinterpret_cast<const wchar_t*>(t); }
 inline RECT rect(const Rechteck& r) { return RECT{r.links, r.oben, r.rechts, r.unten}; }
 inline Rechteck rechteck(const RECT& r) { return Rechteck{r.left, r.top, r.right, r.bottom}; }
-// Nur nach einem gescheiterten Aufruf: ohne gesetzten Fehlercode (Wine ohne Bildschirm) E_FAIL,
-// damit ein Fehlschlag nie als S_OK weitergeht.
-inline Ergebnis letzter_fehler() {
-    const DWORD code = GetLastError();
-    return code ? aus_win32(code) : e_fail;
-}
+// Nur nach einem gescheiterten Aufruf.
+inline Ergebnis letzter_fehler() { return aus_win32_fehlschlag(GetLastError()); }
 
 // Die Windows-Seite des Ereignisses, fuer MsgWaitForMultipleObjects.
 HANDLE ereignisgriff(Ereignis& e);

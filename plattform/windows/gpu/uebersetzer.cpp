@@ -50,7 +50,7 @@ Ergebnis shader_uebersetzen(const Shaderquelle& quelle, Programmcode& code, std:
     const Uebersetzer& u = uebersetzer();
     if (!u.uebersetzen) {
         meldung = "d3dcompiler_47.dll mit D3DCompile nicht ladbar";
-        return u.ladefehler ? aus_win32(u.ladefehler) : e_fail;
+        return aus_win32_fehlschlag(u.ladefehler);
     }
     if (!quelle.name || !quelle.hlsl || !quelle.einstieg || !quelle.ziel) return e_invalidarg;
     ID3DBlob* programm = nullptr;
