@@ -6,8 +6,26 @@
 #include <cstdint>
 #include <string>
 
+#include "plattform/fenster.h"
 #include "plattform/gpu.h"
 #include "plattform/grundlagen.h"
+
+// Was ein Lagedurchgang der Ueberlagerung geaendert hat; Zaehlen und Melden macht der Aufrufer.
+namespace lage_bit {
+constexpr std::uint32_t versteckt = 1;
+constexpr std::uint32_t gezeigt = 2;
+constexpr std::uint32_t verschoben = 4;
+constexpr std::uint32_t reihenfolge = 8;  // das Fenster direkt ueber OMSI war nicht die Ueberlagerung
+constexpr std::uint32_t schicht = 16;     // "immer oben" an OMSI angeglichen
+}  // namespace lage_bit
+
+struct LageErgebnis {
+    std::uint32_t aenderungen = 0;    // lage_bit
+    char darueber_klasse[64] = {};    // mit lage_bit::reihenfolge: Klasse des Fensters ueber OMSI
+    std::uint32_t darueber_prozess = 0;
+    bool omsi_immer_oben = false;
+    bool omsi_ueber_bild = false;     // mit lage_bit::reihenfolge: OMSI lag ueber der Ueberlagerung
+};
 
 class Ueberlagerung {
 public:
@@ -21,6 +39,9 @@ public:
     // true: 'ziel' zeigt auf einen Rueckpuffer genau dieser Groesse.
     bool puffer_anpassen(std::uint32_t neue_breite, std::uint32_t neue_hoehe, std::string& text);
     void zeigen();
+    // Ein Lagedurchgang: zeigt oder versteckt die Ueberlagerung, legt sie auf 'ziel' (Schirm)
+    // und direkt ueber OMSI in OMSIs Schicht; ruft nichts, wenn schon alles stimmt.
+    LageErgebnis lage_nachfuehren(plattform::Fenstergriff omsi, const plattform::Rechteck& ziel, bool anzeigen);
     // Sicher auf halb gebauten und schon freigegebenen Ueberlagerungen.
     void freigeben();
 
