@@ -1,9 +1,12 @@
 // Abdruck der Effektkette fuer den Vergleich vor und nach einer Umstellung der
-// Programme: rechnet einige verschiedene Bilder (Kacheln wie in der Leistungsmessung,
-// schraege Kanten, Rauschen) mit allem an und jeder Tonabbildung durch die Kette und
+// Programme und zwischen den Plattformen: rechnet einige verschiedene Bilder (Kacheln wie
+// in der Leistungsmessung, schraege Kanten, Rauschen) mit allem an und jeder
+// Tonabbildung, mit jedem Effekt allein, alles aus und als Pruefbild durch die Kette und
 // schreibt je Fall die Bytes des Ergebnisses, der SMAA-Kanten und der SMAA-Gewichte
-// in eine Datei unter dem angegebenen Ordner. Kein Test: zwei Abdrucke vergleicht man
-// mit cmp; die Bytes haengen vom Rasterer ab und taugen nicht als feste Erwartung.
+// in eine Datei unter dem angegebenen Ordner, dazu je Bild die Eingabe (.ein). Zwei
+// Abdrucke derselben Plattform vergleicht man mit cmp; die Bytes haengen vom Rasterer ab
+// und taugen nicht als feste Erwartung (den Vergleich der Plattformen macht
+// tests/kettenvergleich).
 //
 // Aufruf: kette-abdruck <ordner>
 #include <cmath>
@@ -90,28 +93,65 @@ int main(int anzahl, char** argumente) {
         {"schraeg_ungerade", 321, 239, schraeg, 0.0f},
         {"rauschen_ungerade", 201, 149, rauschen, 0.0f},
     };
+    // Je Bild: alles an mit jeder Tonabbildung (-1: ohne Farbe und Belichtung), jeder Effekt
+    // allein, alles aus und das Pruefbild.
+    struct Variante {
+        std::string name;
+        Einstellungen e;
+    };
+    std::vector<Variante> varianten;
+    for (int verfahren = -1; verfahren <= 3; ++verfahren) {
+        Einstellungen e;
+        e.an = e.farbe = e.leuchten = e.smaa = 1;
+        e.vignette = 0.3f;
+        if (verfahren < 0)
+            e.farbe = 0;
+        else
+            e.verfahren = verfahren;
+        varianten.push_back({std::to_string(verfahren), e});
+    }
+    Einstellungen aus = alles_aus();
+    Einstellungen nur_farbe = aus, nur_leuchten = aus, nur_smaa = aus, nur_schaerfe = aus, pruefbild = aus;
+    nur_farbe.farbe = 1;
+    nur_leuchten.leuchten = 1;
+    nur_smaa.smaa = 1;
+    nur_schaerfe.schaerfe = 0.35f;
+    pruefbild.pruefbild = 1;
+    for (const Variante& v : {Variante{"aus", aus}, Variante{"farbe", nur_farbe}, Variante{"leuchten", nur_leuchten},
+                              Variante{"smaa", nur_smaa}, Variante{"schaerfe", nur_schaerfe},
+                              Variante{"pruefbild", pruefbild}})
+        varianten.push_back(v);
+
+    // Inhaltsverzeichnis fuer Vergleiche: je Bild Name, Breite, Hoehe; je Variante ihr Name.
+    std::string verzeichnis;
     for (const Fall& f : faelle)
-        for (int verfahren = -1; verfahren <= 3; ++verfahren) {
-            Einstellungen e;
-            e.an = e.farbe = e.leuchten = e.smaa = 1;
-            e.schaerfe = f.schaerfe;
-            e.vignette = 0.3f;
-            if (verfahren < 0)
-                e.farbe = 0;
-            else
-                e.verfahren = verfahren;
+        verzeichnis += std::string("bild ") + f.name + " " + std::to_string(f.w) + " " + std::to_string(f.h) + "\n";
+    for (const Variante& v : varianten) verzeichnis += "variante " + v.name + "\n";
+    if (!schreiben(ordner + "/faelle.txt", {verzeichnis.begin(), verzeichnis.end()})) {
+        std::fprintf(stderr, "%s/faelle.txt nicht schreibbar\n", ordner.c_str());
+        return 1;
+    }
+
+    for (const Fall& f : faelle)
+        for (const Variante& v : varianten) {
+            Einstellungen e = v.e;
+            if (e.schaerfe > 0.0f) e.schaerfe = f.schaerfe;
             if (!lauf.einrichten(f.w, f.h)) {
                 std::fprintf(stderr, "einrichten %dx%d misslang\n", f.w, f.h);
                 return 1;
             }
-            lauf.eingeben(f.bild(f.w, f.h));
+            const Punkte eingabe = f.bild(f.w, f.h);
+            lauf.eingeben(eingabe);
             const Punkte aus = lauf.rechnen(e, 3);
             std::vector<std::uint8_t> alles(reinterpret_cast<const std::uint8_t*>(aus.data()),
                                             reinterpret_cast<const std::uint8_t*>(aus.data() + aus.size()));
             for (const auto& teil : {lauf.lesen(lauf.effekte.smaa_kanten, 2), lauf.lesen(lauf.effekte.smaa_gewichte, 4)})
                 alles.insert(alles.end(), teil.begin(), teil.end());
-            const std::string datei = ordner + "/" + f.name + "_" + std::to_string(verfahren) + ".roh";
-            if (!schreiben(datei, alles)) {
+            const std::string datei = ordner + "/" + f.name + "_" + v.name + ".roh";
+            if (!schreiben(datei, alles) ||
+                !schreiben(ordner + "/" + f.name + ".ein",
+                           {reinterpret_cast<const std::uint8_t*>(eingabe.data()),
+                            reinterpret_cast<const std::uint8_t*>(eingabe.data() + eingabe.size())})) {
                 std::fprintf(stderr, "%s nicht schreibbar\n", datei.c_str());
                 return 1;
             }
