@@ -15,18 +15,35 @@ namespace {
 constexpr int flaeche_breite = 160, flaeche_hoehe = 560;  // R8G8
 constexpr int suche_breite = 64, suche_hoehe = 16;        // R8
 
-// Uebersetzt (Windows) bzw. uebernimmt (Ersatz) ein Programm; die Meldungen des
-// Uebersetzers gehen bei einem Fehler ins Protokoll.
+// Warnungen eines gelungenen Uebersetzens als Spurzeilen, eine je Zeile des Uebersetzers:
+// sie zeigen, wo ein Uebersetzer (etwa der von Wine) das HLSL anders nimmt als gedacht.
+void warnungen_spuren(const char* name, const std::string& meldung) {
+    std::size_t anfang = 0;
+    while (anfang < meldung.size() && Protokoll::spur_an()) {
+        std::size_t ende = meldung.find('\n', anfang);
+        if (ende == std::string::npos) ende = meldung.size();
+        std::string zeile = meldung.substr(anfang, ende - anfang);
+        if (!zeile.empty() && zeile.back() == '\r') zeile.pop_back();
+        if (!zeile.empty()) Protokoll::spur("Shader %s: %s", name, zeile.c_str());
+        anfang = ende + 1;
+    }
+}
+
+// Uebersetzt (Windows) bzw. uebernimmt (Ersatz) ein Programm. Die Meldungen des
+// Uebersetzers gehen bei einem Fehler ins Protokoll, sonst (Warnungen) in die Spur.
 Ergebnis programm_code(Programm p, Programmcode& code) {
     const Shaderquelle& quelle = programm_quelle(p);
     std::string meldung;
     const Ergebnis e = shader_uebersetzen(quelle, code, meldung);
-    if (!gelungen(e) && !meldung.empty()) {
-        // Eine Meldung ist eine Zeile: die Zeilen des Uebersetzers werden aneinandergehaengt.
-        std::replace(meldung.begin(), meldung.end(), '\r', ' ');
-        std::replace(meldung.begin(), meldung.end(), '\n', ' ');
-        Protokoll::zeile("Shader %s: %s", quelle.name, meldung.c_str());
+    if (meldung.empty()) return e;
+    if (gelungen(e)) {
+        warnungen_spuren(quelle.name, meldung);
+        return e;
     }
+    // Eine Meldung ist eine Zeile: die Zeilen des Uebersetzers werden aneinandergehaengt.
+    std::replace(meldung.begin(), meldung.end(), '\r', ' ');
+    std::replace(meldung.begin(), meldung.end(), '\n', ' ');
+    Protokoll::zeile("Shader %s: %s", quelle.name, meldung.c_str());
     return e;
 }
 

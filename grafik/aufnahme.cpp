@@ -71,11 +71,12 @@ bool Aufnahme::starten(Grafikgeraet* d3d, Fenstergriff fenster, std::string& tex
         }
         geraet = huelle;
 
+        // Fabrik und CreateForWindow sind ein Schritt: scheitert schon die Fabrik, ist das
+        // Fenster ebenso wenig aufnehmbar (etwa ein Windows ohne GraphicsCaptureItem).
         Ref<Elementfabrik> fabrik;
         e = elementfabrik_holen(fabrik);
-        if (!gelungen(e)) return laufzeitfehler(e, text);
         element.freigeben();
-        e = fabrik->fuer_fenster(fenster, element);
+        if (gelungen(e) && fabrik) e = fabrik->fuer_fenster(fenster, element);
         if (!gelungen(e) || !element) {
             text = "Fenster nicht aufnehmbar: " + fehlertext(e);
             return false;

@@ -209,7 +209,7 @@ struct Programmcode {
 
 // Windows: D3DCompile mit Einstieg und Ziel der Quelle; 'meldung' bekommt die Meldungen
 // des Uebersetzers (auch bei Erfolg, Warnungen). Ersatz: nimmt das SPIR-V unveraendert,
-// meldung bleibt leer; fehlt es, e_invalidarg.
+// meldung ist leer (ausser Tests geben eine vor); fehlt es, e_invalidarg.
 Ergebnis shader_uebersetzen(const Shaderquelle& quelle, Programmcode& code, std::string& meldung);
 
 // --- Objekte -----------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "start/einstieg.h"
 
+#include <cstdint>
+
 #include "einstellungen/einstellungen.h"
 #include "grafik/faehigkeiten.h"
 #include "plattform/system.h"
@@ -67,9 +69,12 @@ int einstieg(int anzahl, const char16_t* const* argumente) {
     }
 
     if (a.einstellungen_pfad.empty()) a.einstellungen_pfad = einstellungen_standardpfad();
+    // Erst die Dateizeit, dann lesen: eine Aenderung zwischen beiden traegt eine neuere Zeit
+    // und wird bei der naechsten Pruefung gelesen. Umgekehrt gaelte sie als schon gelesen.
+    const std::uint64_t gesehen = einstellungen_dateizeit(a.einstellungen_pfad);
     Einstellungen e;
     einstellungen_lesen(a.einstellungen_pfad, e);
-    Einstellungswache wache{a.einstellungen_pfad, einstellungen_dateizeit(a.einstellungen_pfad), e, a.erzwingen};
+    Einstellungswache wache{a.einstellungen_pfad, gesehen, e, a.erzwingen};
 
     if (a.erzwingen) {
         e.an = 1;

@@ -1,8 +1,6 @@
 #include "plattform/ersatz/stoerung.h"
 
 #include <mutex>
-#include <string>
-#include <vector>
 
 namespace plattform::ersatz {
 namespace {
@@ -20,6 +18,15 @@ std::vector<Stoerung>& liste() {
     return l;
 }
 
+struct Mitschrift {
+    bool an = false;
+    std::vector<std::string> namen;
+};
+Mitschrift& mitschrift() {
+    static Mitschrift m;
+    return m;
+}
+
 }  // namespace
 
 void stoerung_setzen(const char* aufruf, Ergebnis code, int anzahl, int danach) {
@@ -30,10 +37,22 @@ void stoerung_setzen(const char* aufruf, Ergebnis code, int anzahl, int danach) 
 void stoerungen_aufheben() {
     std::lock_guard<std::mutex> g(sperre);
     liste().clear();
+    mitschrift() = {};
+}
+
+void aufrufe_mitschreiben() {
+    std::lock_guard<std::mutex> g(sperre);
+    mitschrift().an = true;
+}
+
+std::vector<std::string> mitgeschriebene_aufrufe() {
+    std::lock_guard<std::mutex> g(sperre);
+    return mitschrift().namen;
 }
 
 Ergebnis stoerung(const char* aufruf) {
     std::lock_guard<std::mutex> g(sperre);
+    if (mitschrift().an) mitschrift().namen.push_back(aufruf);
     auto& l = liste();
     for (auto it = l.begin(); it != l.end(); ++it) {
         if (it->aufruf != aufruf) continue;

@@ -304,7 +304,8 @@ TEST_F(AufnahmeTest, FehlertexteDesStarts) {
     const Fall faelle[] = {
         {"CreateDirect3D11DeviceFromDXGIDevice", 0, "Geraet nicht an die Aufnahme uebergebbar: 0x80004005 Unspecified error"},
         {"CreateForWindow", 0, "Fenster nicht aufnehmbar: 0x80004005 Unspecified error"},
-        {"RoGetActivationFactory", 0, "Aufnahme laesst sich nicht starten: 0x80004005 Unspecified error Unspecified error"},
+        // Die Aktivierungsfabrik von GraphicsCaptureItem gehoert zum Schritt CreateForWindow.
+        {"RoGetActivationFactory", 0, "Fenster nicht aufnehmbar: 0x80004005 Unspecified error"},
         {"get_Size", 0, "Aufnahme laesst sich nicht starten: 0x80004005 Unspecified error Unspecified error"},
         {"CreateFreeThreaded", 0, "Aufnahme laesst sich nicht starten: 0x80004005 Unspecified error Unspecified error"},
         {"CreateCaptureSession", 0, "Aufnahme laesst sich nicht starten: 0x80004005 Unspecified error Unspecified error"},
@@ -348,6 +349,12 @@ TEST_F(AufnahmeTest, FehlertexteOhneDxgiGeraetUndMitBeschreibung) {
     Aufnahme b;
     EXPECT_FALSE(b.starten(grafik().geraet.get(), 0x7777, text));
     EXPECT_EQ(text, "Fenster nicht aufnehmbar: 0x80070057 The parameter is incorrect.");
+
+    // Ein Windows ohne GraphicsCaptureItem: schon die Fabrik fehlt, das Fenster ist nicht aufnehmbar.
+    ersatz::angebot().aufnahme = false;
+    Aufnahme c;
+    EXPECT_FALSE(c.starten(grafik().geraet.get(), f, text));
+    EXPECT_EQ(text.rfind("Fenster nicht aufnehmbar: 0x80040154", 0), 0u) << text;
 }
 
 TEST_F(AufnahmeTest, BeendenNachFehlerImDrittenSchritt) {

@@ -111,6 +111,25 @@ TEST_F(D3d, UebersetzungsfehlerLiefertCodeUndMeldungMitDemNamen) {
     EXPECT_NE(meldung.find("probe_kaputt"), std::string::npos) << meldung;
 }
 
+// Auch ein gelungenes Uebersetzen bringt die Warnungen des Uebersetzers mit: hier schneidet
+// die Zuweisung einen float4 still auf float2 ab.
+TEST_F(D3d, WarnungenKommenAuchBeimGelingen) {
+    static constexpr char abgeschnitten[] =
+        "float4 haupt(float4 lage : SV_Position) : SV_Target\n"
+        "{\n"
+        "    float2 xy = lage;\n"
+        "    return float4(xy, 0.0, 1.0);\n"
+        "}\n";
+    Programmcode code;
+    std::string meldung;
+    ASSERT_EQ(shader_uebersetzen(hlsl_quelle("probe_warnung", abgeschnitten, sizeof abgeschnitten - 1, "ps_4_0"), code,
+                                 meldung),
+              s_ok)
+        << meldung;
+    EXPECT_FALSE(code.bytes.empty());
+    EXPECT_NE(meldung.find("probe_warnung"), std::string::npos) << meldung;
+}
+
 // Alle Setz-Aufrufe mit Plaetzen ab 1: Konstanten b1, Abtaster s1, Quelle t1, dazu Ziel und
 // Sichtbereich; das Bild kommt mit vertauschtem Rot und Blau und dem Alpha aus b1 an.
 TEST_F(D3d, ZeichnenLiestKonstantenAbtasterUndQuelleAusIhrenPlaetzen) {

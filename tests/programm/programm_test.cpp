@@ -138,6 +138,30 @@ TEST(Programm, ZweiterStartEndetSofort) {
     EXPECT_EQ(verweigert.zeilen(), (std::vector<std::string>{startzeile, "Laeuft bereits - dieser Start endet."}));
 }
 
+// Beim Start erst die Dateizeit, dann die Einstellungen: so traegt eine Aenderung, die
+// dazwischen geschrieben wird, eine neuere Zeit als die gesehene und wird nachgelesen.
+TEST(Programm, EinstellungenNachDerDateizeitGelesen) {
+    const std::string o = frischer_ordner("einstellungen-reihenfolge");
+    const std::string datei = o + "/settings.ini";
+    std::ofstream(datei) << "bild_an=0\n";
+    const auto e = im_kind([&] {
+        setenv("XDG_RUNTIME_DIR", o.c_str(), 1);
+        plattform::ersatz::aufrufe_mitschreiben();
+        const std::string pid = ich();
+        const std::u16string a0 = u"Kranich-Bild", a1 = u"--omsi", a2 = plattform::utf16_wandeln(pid),
+                             a3 = u"--einstellungen", a4 = plattform::utf16_wandeln(datei);
+        const char16_t* argv[] = {a0.c_str(), a1.c_str(), a2.c_str(), a3.c_str(), a4.c_str(), nullptr};
+        const int code = einstieg(5, argv);
+        // Dateizeit (GetFileAttributesExW) und Lesen (CreateFileW) in ihrer Reihenfolge.
+        for (const std::string& aufruf : plattform::ersatz::mitgeschriebene_aufrufe())
+            if (aufruf == "GetFileAttributesExW" || aufruf == "CreateFileW") std::printf("Aufruf %s\n", aufruf.c_str());
+        return code;
+    });
+    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.zeilen(), (std::vector<std::string>{startzeile, "Bildverbesserung ist aus (bild_an) - nichts zu tun.",
+                                                    "Aufruf GetFileAttributesExW", "Aufruf CreateFileW"}));
+}
+
 TEST(Programm, OhneFensteraufnahmeCode2) {
     const std::string o = frischer_ordner("ohne-aufnahme");
     const auto e = im_kind([&] {

@@ -208,6 +208,7 @@ Ergebnis shader_uebersetzen(const Shaderquelle& quelle, Programmcode& code, std:
     if (!quelle.spirv || quelle.spirv_groesse == 0 || !quelle.einstieg) return e_invalidarg;
     code.bytes.assign(quelle.spirv, quelle.spirv + quelle.spirv_groesse);
     code.einstieg = quelle.einstieg;
+    meldung = ersatz::grafikangebot().uebersetzer_meldung;
     return s_ok;
 }
 

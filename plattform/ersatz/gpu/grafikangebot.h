@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "plattform/gpu.h"
@@ -44,6 +45,9 @@ struct Grafikangebot {
     bool fabrik2 = true;                 // IDXGIFactory2 vorhanden
     bool mehrfadenschutz = true;         // ID3D10Multithread vorhanden
     bool dxgigeraet1 = true;             // IDXGIDevice1 vorhanden
+    // Was shader_uebersetzen bei Erfolg als Meldung mitgibt, wie die Warnungen von D3DCompile
+    // (der Ersatz selbst uebersetzt nichts und hat keine).
+    std::string uebersetzer_meldung;
 
     // Spuren der Aufrufe.
     std::vector<std::vector<std::uint32_t>> anlegeversuche;  // Stufenliste je D3D11CreateDevice

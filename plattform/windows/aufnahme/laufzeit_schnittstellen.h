@@ -2,6 +2,12 @@
 // die mingw-w64 nicht mitbringt. Kennungen und Reihenfolge der Methoden folgen den
 // Metadaten der Windows-Laufzeit; die Kennungen der parametrisierten Schnittstellen sind
 // nach dem veroeffentlichten Verfahren berechnet (SHA-1 der Signatur, UUID Version 5).
+//
+// Jede Schnittstelle, die wir selbst erklaeren, steht hier und nur hier, mit externer
+// Bindung. Eine Kopie im anonymen Namensraum waere ein Absturz: GCC weiss dann, dass kein
+// Objekt dieser abstrakten Art existieren kann, und ersetzt jeden Aufruf durch einen von
+// __cxa_pure_virtual, den das statische Binden offen laesst (der Bau prueft das mit
+// werkzeuge/rein_virtuell_pruefen.py).
 #pragma once
 
 #include <windows.h>
@@ -136,6 +142,12 @@ struct IDirect3D11CaptureFramePoolStatics2 : IInspectable {
 };
 constexpr IID iid_frame_pool_statics2 = {0x589b103f, 0x6bbc, 0x5df5, {0xa9, 0x91, 0x02, 0xe2, 0x8b, 0x3b, 0x66, 0xd5}};
 
+// IGraphicsCaptureSessionStatics
+struct IGraphicsCaptureSessionStatics : IInspectable {
+    virtual HRESULT STDMETHODCALLTYPE IsSupported(boolean* ja) = 0;
+};
+constexpr IID iid_capture_session_statics = {0x2224a540, 0x5974, 0x49aa, {0xb2, 0x32, 0x08, 0x82, 0x53, 0x6f, 0x4c, 0xb5}};
+
 // IGraphicsCaptureSession
 struct IGraphicsCaptureSession : IInspectable {
     virtual HRESULT STDMETHODCALLTYPE StartCapture() = 0;
@@ -162,6 +174,18 @@ struct IGraphicsCaptureSession5 : IInspectable {
     virtual HRESULT STDMETHODCALLTYPE put_MinUpdateInterval(INT64 ticks) = 0;
 };
 constexpr IID iid_capture_session5 = {0x67c0ea62, 0x1f85, 0x5061, {0x92, 0x5a, 0x23, 0x9b, 0xe0, 0xac, 0x09, 0xcb}};
+
+// --- Windows.Foundation.Metadata -------------------------------------------------
+// IApiInformationStatics, bis IsPropertyPresent (die Methoden dahinter rufen wir nicht)
+struct IApiInformationStatics : IInspectable {
+    virtual HRESULT STDMETHODCALLTYPE IsTypePresent(HSTRING typ, boolean* ja) = 0;
+    virtual HRESULT STDMETHODCALLTYPE IsMethodPresent(HSTRING typ, HSTRING methode, boolean* ja) = 0;
+    virtual HRESULT STDMETHODCALLTYPE IsMethodPresentWithArity(HSTRING typ, HSTRING methode, UINT32 stellen,
+                                                               boolean* ja) = 0;
+    virtual HRESULT STDMETHODCALLTYPE IsEventPresent(HSTRING typ, HSTRING ereignis, boolean* ja) = 0;
+    virtual HRESULT STDMETHODCALLTYPE IsPropertyPresent(HSTRING typ, HSTRING eigenschaft, boolean* ja) = 0;
+};
+constexpr IID iid_api_information_statics = {0x997439fe, 0xf681, 0x4a11, {0xb4, 0x16, 0xc1, 0x3a, 0x47, 0xe8, 0xba, 0x36}};
 
 // --- Zugriffsanfrage ---------------------------------------------------------------
 struct IAccessOperation;
