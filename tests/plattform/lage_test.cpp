@@ -88,10 +88,9 @@ protected:
     }
 
     // Wie ein Klick ins Spiel: aktiviert und oben in seiner Schicht. (SetForegroundWindow hebt
-    // das Fenster unter Wine nicht an.)
+    // das Fenster unter Wine nicht an; ob es vorn ist, entscheidet unter Windows die Vordergrundsperre.)
     void spiel_aktivieren() const {
         ASSERT_TRUE(fenster_setzen(spiel_, einfuegen_oben, 0, 0, 0, 0, lage::ohne_ort | lage::ohne_groesse));
-        ASSERT_EQ(vordergrundfenster(), spiel_);
     }
 
     // Ein drittes Fenster mit dem Probebild ueber der rechten unteren Ecke der Innenflaeche.
@@ -175,11 +174,12 @@ TEST_F(Lage, ReihenfolgeKorrigiert) {
     // Aktiviert kommt das Spiel nach oben in seiner Schicht, ueber das Bild.
     spiel_aktivieren();
     ASSERT_NE(fenster_darueber(spiel_), u_.fenster);
+    const Fenstergriff vorn = vordergrundfenster();
     LageErgebnis r = durchgang();
     EXPECT_EQ(r.aenderungen, lage_bit::reihenfolge);
     EXPECT_TRUE(r.omsi_ueber_bild);
     steht_richtig("nach der Aktivierung");
-    EXPECT_EQ(vordergrundfenster(), spiel_) << "das Spiel bleibt vorn";
+    EXPECT_EQ(vordergrundfenster(), vorn) << "der Durchgang aktiviert nichts";
 
     // Ein drittes Fenster zwischen Bild und Spiel: es bleibt ueber dem Bild, das Bild kommt
     // direkt ueber das Spiel.
