@@ -127,7 +127,7 @@ protected:
             e.punkt[2] = s.bei(1, 4 + h - 2);
             e.punkt[3] = s.bei(b - 2, 4 + h - 2);
             e.titel = s.bei(b / 2, 1);
-            // Die drei freien Ecken zeigen das Bild, sobald der Schirm es hat.
+            // Die freien Ecken zeigen das Bild, sobald der Schirm es hat.
             if (hilfe::nah(e.punkt[0], bildfarbe_schirm) && hilfe::nah(e.punkt[1], bildfarbe_schirm) &&
                 hilfe::nah(e.punkt[2], bildfarbe_schirm) &&
                 (unten_rechts_verdeckt || hilfe::nah(e.punkt[3], bildfarbe_schirm)))
@@ -161,7 +161,8 @@ TEST_F(Lage, ErstePlatzierungDecktDieInnenflaeche) {
     if (!hilfe::frei_sichtbar(spiel_)) GTEST_SKIP() << "ein anderes Programm verdeckt das Spiel";
     const Ecken e = bild_zeigen_und_greifen(false);
     ASSERT_TRUE(e.gegriffen);
-    for (int k = 0; k < 4; ++k) EXPECT_TRUE(hilfe::nah(e.punkt[k], bildfarbe_schirm)) << k << std::hex << " " << e.punkt[k];
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(hilfe::nah(e.punkt[k], bildfarbe_schirm)) << k << std::hex << " " << e.punkt[k];
     EXPECT_FALSE(hilfe::nah(e.titel, bildfarbe_schirm)) << "die Titelleiste bleibt frei";
 }
 
@@ -184,7 +185,8 @@ TEST_F(Lage, ReihenfolgeKorrigiert) {
     // Ein drittes Fenster zwischen Bild und Spiel: es bleibt ueber dem Bild, das Bild kommt
     // direkt ueber das Spiel.
     const Fenstergriff dritt = dritt_anlegen();
-    ASSERT_TRUE(fenster_setzen(dritt, u_.fenster, 0, 0, 0, 0, lage::ohne_ort | lage::ohne_groesse | lage::ohne_aktivieren));
+    ASSERT_TRUE(
+        fenster_setzen(dritt, u_.fenster, 0, 0, 0, 0, lage::ohne_ort | lage::ohne_groesse | lage::ohne_aktivieren));
     ASSERT_EQ(fenster_darueber(spiel_), dritt);
     r = durchgang();
     EXPECT_EQ(r.aenderungen, lage_bit::reihenfolge);
@@ -197,7 +199,8 @@ TEST_F(Lage, ReihenfolgeKorrigiert) {
     if (hilfe::frei_sichtbar(dritt)) {
         const Ecken e = bild_zeigen_und_greifen(true);
         ASSERT_TRUE(e.gegriffen);
-        for (int k = 0; k < 3; ++k) EXPECT_TRUE(hilfe::nah(e.punkt[k], bildfarbe_schirm)) << k << std::hex << " " << e.punkt[k];
+        for (int k = 0; k < 3; ++k)
+            EXPECT_TRUE(hilfe::nah(e.punkt[k], bildfarbe_schirm)) << k << std::hex << " " << e.punkt[k];
         EXPECT_FALSE(hilfe::nah(e.punkt[3], bildfarbe_schirm)) << "das dritte Fenster liegt ueber dem Bild";
     }
 
@@ -236,7 +239,8 @@ TEST_F(Lage, SchichtFolgtDemSpiel) {
     if (hilfe::frei_sichtbar(spiel_)) {
         const Ecken e = bild_zeigen_und_greifen(false);
         ASSERT_TRUE(e.gegriffen);
-        for (int k = 0; k < 4; ++k) EXPECT_TRUE(hilfe::nah(e.punkt[k], bildfarbe_schirm)) << k << std::hex << " " << e.punkt[k];
+        for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(hilfe::nah(e.punkt[k], bildfarbe_schirm)) << k << std::hex << " " << e.punkt[k];
     }
 
     ASSERT_TRUE(fenster_setzen(spiel_, einfuegen_nicht_immer_oben, 0, 0, 0, 0,
