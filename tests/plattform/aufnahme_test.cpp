@@ -21,6 +21,7 @@
 #include "plattform/gpu.h"
 #include "plattform/system.h"
 #include "protokoll/fehlertext.h"
+#include "selbsttest/probebild.h"
 #include "tests/plattform/grab.h"
 #include "tests/plattform/hilfen.h"
 
@@ -422,6 +423,65 @@ TEST_F(Aufnahmevertrag, EmpfaengerAufEigenemFadenUndNieNachDemAbmelden) {
 
     EXPECT_TRUE(gelungen(sitzung->schliessen()));
     EXPECT_TRUE(gelungen(vorrat->schliessen()));
+}
+
+// Das Fenster eines anderen Prozesses, wie OMSI fuer das Programm: das Ersatzfenster des
+// Probeprogramms, aufgenommen mit seinem Probebild; endet das Programm, meldet sich Closed.
+// Nur unter Windows sieht ein Prozess die Fenster eines anderen.
+TEST_F(Aufnahmevertrag, FensterEinesAnderenProzesses) {
+    const auto programm =
+        hilfe::eigenes_programm().parent_path().parent_path().parent_path() / "Kranich-Bild-Probe.exe";
+    const std::uint32_t kind = hilfe::programm_starten(programm.string(), "--ersatzfenster 3");
+    if (kind == 0) GTEST_SKIP() << "kein zweiter Prozess mit gemeinsamem Desktop";
+    struct Suche {
+        std::uint32_t prozess;
+        Fenstergriff fenster = 0;
+    } suche{kind};
+    const double anfang = sekunden();
+    while (!suche.fenster && sekunden() < anfang + 10) {
+        schlafen(50);
+        fenster_aufzaehlen(
+            [](Fenstergriff g, void* p) {
+                auto& s = *static_cast<Suche*>(p);
+                char k[64];
+                klassenname(g, k, sizeof k);
+                if (fenster_prozess(g) == s.prozess && std::string(k) == "KranichBildErsatzOmsi") s.fenster = g;
+                return true;
+            },
+            &suche);
+    }
+    ASSERT_NE(suche.fenster, 0u);
+    schlafen(500);  // erst malen lassen
+    // Die Probeaufnahme liest unter Wine das Fenster eines anderen Prozesses vom X-Server:
+    // verdeckte Teile kommen schwarz zurueck. Das Fenster muss darum frei liegen.
+    if (!hilfe::frei_sichtbar(suche.fenster)) {
+        hilfe::programm_abwarten(kind, 10000);
+        GTEST_SKIP() << "ein anderes Programm verdeckt das Fenster";
+    }
+
+    ASSERT_TRUE(aufnahme.starten(geraet.get(), suche.fenster, text)) << text;
+    Bild b;
+    ASSERT_TRUE(bild_bis(b, [](const Bild&) { return true; }));
+    Rechteck grenzen;
+    Punkt klient;
+    ASSERT_TRUE(gelungen(rahmengrenzen(suche.fenster, grenzen)));
+    ASSERT_TRUE(klient_zu_schirm(suche.fenster, klient));
+    EXPECT_EQ(b.breite, grenzen.breite());
+    EXPECT_EQ(b.hoehe, grenzen.hoehe());
+    const Punkte p = lesen(*b.textur);
+    ASSERT_FALSE(p.werte.empty());
+    auto soll = [](Probefarbe c) { return static_cast<std::uint32_t>(c.rot) << 16 | c.gruen << 8 | c.blau; };
+    for (const Probefleck& fl : probebild_flecken)
+        EXPECT_EQ(p.bei(klient.x - grenzen.links + fl.links + fl.breite / 2,
+                        klient.y - grenzen.oben + fl.oben + fl.hoehe / 2),
+                  soll(fl.farbe))
+            << fl.links;
+    aufnahme.bild_freigeben();
+
+    const auto ende = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!aufnahme.geschlossen && std::chrono::steady_clock::now() < ende) aufnahme.ereignis->warten(50);
+    EXPECT_TRUE(aufnahme.geschlossen);
+    EXPECT_EQ(hilfe::programm_abwarten(kind, 10000), 0);
 }
 
 }  // namespace
