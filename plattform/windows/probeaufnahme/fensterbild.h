@@ -5,14 +5,8 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <vector>
 
 namespace plattform::probe {
-
-struct Fensterbild {
-    std::int32_t breite = 0, hoehe = 0;
-    std::vector<std::uint32_t> punkte;  // Zeilen von oben, Bytes B, G, R, A (A = 255)
-};
 
 enum class Fensterlage {
     fort,        // das Fenster gibt es nicht mehr
@@ -23,9 +17,34 @@ enum class Fensterlage {
 // DWMWA_EXTENDED_FRAME_BOUNDS, ohne DWM-Antwort GetWindowRect.
 bool sichtbare_grenzen(HWND fenster, RECT& grenzen);
 
-// GetWindowDC und BitBlt aus der Flaeche des Fensters selbst: unter Wine haelt jedes Fenster
-// sein Bild in einer eigenen Flaeche, und was darueber liegt, erscheint nicht (anders als beim
-// Abgreifen des Schirms). PrintWindow malt dort nichts.
-Fensterlage fensterbild_lesen(HWND fenster, Fensterbild& bild);
+// Liest das Bild eines Fensters mit GetWindowDC und BitBlt, immer wieder in denselben
+// DIB-Abschnitt, solange die Groesse bleibt. Unter Wine haelt jedes Fenster des eigenen Prozesses
+// sein Bild in einer eigenen Flaeche: was darueber liegt, erscheint nicht (anders als beim
+// Abgreifen des Schirms). Fenster anderer Prozesse liest Wine vom X-Server; verdeckte Teile kommen
+// dort schwarz. PrintWindow malt unter Wine nichts. Gehoert einem Faden.
+class Fensterleser {
+public:
+    Fensterleser() = default;
+    ~Fensterleser() { freigeben(); }
+    Fensterleser(const Fensterleser&) = delete;
+    Fensterleser& operator=(const Fensterleser&) = delete;
+
+    Fensterlage lesen(HWND fenster);
+    // Das zuletzt gelesene Bild: Zeilen von oben, Bytes B, G, R, A (A = 255); gilt bis zum
+    // naechsten lesen.
+    std::int32_t breite() const { return breite_; }
+    std::int32_t hoehe() const { return hoehe_; }
+    const std::uint32_t* punkte() const { return punkte_; }
+
+private:
+    bool bereitstellen(std::int32_t breite, std::int32_t hoehe);
+    void freigeben();
+
+    HDC dc_ = nullptr;
+    HBITMAP bild_ = nullptr;
+    HGDIOBJ alt_ = nullptr;
+    std::uint32_t* punkte_ = nullptr;
+    std::int32_t breite_ = 0, hoehe_ = 0;
+};
 
 }  // namespace plattform::probe

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "plattform/system.h"
 #include "plattform/windows/probeaufnahme/fensterbild.h"
@@ -23,7 +24,7 @@
 namespace plattform {
 namespace {
 
-using probe::Fensterbild;
+using probe::Fensterleser;
 using probe::Fensterlage;
 using probe::Melderliste;
 
@@ -178,21 +179,25 @@ private:
 };
 
 // Legt das Fensterbild oben links in eine Textur der Groesse des Vorrats; was nicht hineinpasst,
-// faellt weg, der Rest bleibt schwarz.
-Ref<Textur> textur_machen(Grafikgeraet& d3d, GroesseInt32 groesse, const Fensterbild& bild) {
+// faellt weg, der Rest bleibt schwarz. Passen die Groessen, geht das Bild ohne Umweg hinein.
+Ref<Textur> textur_machen(Grafikgeraet& d3d, GroesseInt32 groesse, const Fensterleser& bild) {
     const auto b = static_cast<std::size_t>(groesse.breite), h = static_cast<std::size_t>(groesse.hoehe);
-    std::vector<std::uint32_t> punkte(b * h, 0xFF000000u);
-    const auto nb = std::min<std::size_t>(b, static_cast<std::size_t>(bild.breite));
-    const auto nh = std::min<std::size_t>(h, static_cast<std::size_t>(bild.hoehe));
-    for (std::size_t y = 0; y < nh; ++y)
-        std::copy_n(bild.punkte.data() + y * static_cast<std::size_t>(bild.breite), nb, punkte.data() + y * b);
+    const auto qb = static_cast<std::size_t>(bild.breite()), qh = static_cast<std::size_t>(bild.hoehe());
+    std::vector<std::uint32_t> gerahmt;
+    const std::uint32_t* punkte = bild.punkte();
+    if (b != qb || h != qh) {
+        gerahmt.assign(b * h, 0xFF000000u);
+        const std::size_t nb = std::min(b, qb), nh = std::min(h, qh);
+        for (std::size_t y = 0; y < nh; ++y) std::copy_n(bild.punkte() + y * qb, nb, gerahmt.data() + y * b);
+        punkte = gerahmt.data();
+    }
     Texturbeschreibung t;
     t.breite = static_cast<std::uint32_t>(b);
     t.hoehe = static_cast<std::uint32_t>(h);
     t.format = format_b8g8r8a8_unorm;
     t.bindung = bindung_shaderquelle | bindung_renderziel;
     Anfangsdaten anfang;
-    anfang.daten = punkte.data();
+    anfang.daten = punkte;
     anfang.zeilenabstand = static_cast<std::uint32_t>(b * 4);
     Ref<Textur> textur;
     if (!gelungen(d3d.textur_anlegen(t, &anfang, textur))) return nullptr;
@@ -203,6 +208,7 @@ Ref<Textur> textur_machen(Grafikgeraet& d3d, GroesseInt32 groesse, const Fenster
 // Fenster sichtbar; Closed, sobald das Fenster fort ist.
 void aufnehmen(std::shared_ptr<Vorratszustand> v, std::shared_ptr<Elementzustand> element) {
     faden_benennen();
+    Fensterleser leser;
     auto naechster = std::chrono::steady_clock::now();
     std::unique_lock<std::mutex> l(v->sperre);
     while (!v->anhalten) {
@@ -211,15 +217,14 @@ void aufnehmen(std::shared_ptr<Vorratszustand> v, std::shared_ptr<Elementzustand
             const GroesseInt32 groesse = v->groesse;
             Ref<ProbeGeraet> geraet = v->geraet;
             l.unlock();
-            Fensterbild bild;
-            const Fensterlage lage = probe::fensterbild_lesen(element->fenster, bild);
+            const Fensterlage lage = leser.lesen(element->fenster);
             if (lage == Fensterlage::fort) element->schliessen_melden();
             Ref<Textur> textur;
-            if (lage == Fensterlage::da) textur = textur_machen(*geraet->d3d, groesse, bild);
+            if (lage == Fensterlage::da) textur = textur_machen(*geraet->d3d, groesse, leser);
             const std::int64_t zeit = jetzt_100ns();
             l.lock();
             if (textur && !v->anhalten) {
-                v->wartend.push_back(neu<ProbeBild>(v, textur, GroesseInt32{bild.breite, bild.hoehe}, zeit));
+                v->wartend.push_back(neu<ProbeBild>(v, textur, GroesseInt32{leser.breite(), leser.hoehe()}, zeit));
                 l.unlock();
                 v->angekommen.ausloesen();
                 l.lock();
