@@ -32,8 +32,7 @@ constexpr Ergebnis ro_e_closed = code(0x80000013u);  // RO_E_CLOSED
 // Ein Bild je Bildwechsel des Hauptbildschirms (60 Hz), wie Windows es ohne Drosselung liefert.
 constexpr auto takt = std::chrono::microseconds(16667);
 
-// Der Name des Aufnahmefadens im Debugger; zugleich das Merkmal, an dem ein Test erkennt, dass
-// die Probeaufnahme in einem Programm steckt (im Programm Kranich-Bild.exe darf er fehlen).
+// Der Name des Aufnahmefadens im Debugger.
 constexpr wchar_t fadenname[] = L"Kranich-Probeaufnahme";
 
 void faden_benennen() {
@@ -218,10 +217,10 @@ void aufnehmen(std::shared_ptr<Vorratszustand> v, std::shared_ptr<Elementzustand
             Ref<ProbeGeraet> geraet = v->geraet;
             l.unlock();
             const Fensterlage lage = leser.lesen(element->fenster);
+            const std::int64_t zeit = jetzt_100ns();  // wann das Bild aufgenommen wurde
             if (lage == Fensterlage::fort) element->schliessen_melden();
             Ref<Textur> textur;
             if (lage == Fensterlage::da) textur = textur_machen(*geraet->d3d, groesse, leser);
-            const std::int64_t zeit = jetzt_100ns();
             l.lock();
             if (textur && !v->anhalten) {
                 v->wartend.push_back(neu<ProbeBild>(v, textur, GroesseInt32{leser.breite(), leser.hoehe()}, zeit));
