@@ -25,10 +25,14 @@ std::uint32_t rgb(const Probefarbe& f) { return std::uint32_t(f.rot) << 16 | std
 
 class LaufTest : public ::testing::Test {
 protected:
-    void SetUp() override { lauf::zuruecksetzen(); }
+    void SetUp() override {
+        lauf::zuruecksetzen();
+        meldungen = ersatz::vulkan_pruefmeldungen();
+    }
     void TearDown() override {
         a.beenden();
         lauf::zuruecksetzen();
+        EXPECT_EQ(ersatz::vulkan_pruefmeldungen(), meldungen) << "Meldungen der Vulkan-Pruefschichten";
     }
     // Startet auf einem neuen Testfenster und laeuft, bis das erste Bild zu sehen ist.
     void starten_und_zeigen(const Rechteck& k = klient) { starten_und_zeigen(a, k); }
@@ -48,6 +52,7 @@ protected:
 
     Ablauf a;
     Fenstergriff omsi = 0;
+    int meldungen = 0;
 };
 
 TEST_F(LaufTest, SchirmZeigtDieUmgekehrteInnenflaecheGenauDarueber) {
