@@ -73,11 +73,9 @@ TEST_F(LageTest, DrittesFensterDazwischen) {
     EXPECT_EQ(durchgaenge(), "Lage: Reihenfolge korrigiert  - dazwischen lag KranichTestOmsi (anderes Programm)\n");
     liegt_direkt_ueber_omsi();
     EXPECT_EQ(a.zeitraum.omsi_ueber_bild, 0);
-    // Auf dem Schirm: das Bild liegt ueber dem fremden Fenster.
-    const lauf::Schirm s = lauf::schirm(klient);
-    EXPECT_EQ(s.bei(350, 250), lauf::umgekehrt(s.bei(350, 250)) ^ 0x00FFFFFFu);  // lesbar
-    Rechteck fremd_klient;
-    ASSERT_TRUE(klientrechteck(fremd, fremd_klient));
+    // Das fremde Fenster bleibt ueber beiden (wie ein Dialog), auch auf dem Schirm.
+    EXPECT_EQ(fenster_darueber(ueber), fremd);
+    EXPECT_EQ(lauf::schirm(klient).bei(350, 250), 0x00FAC800u);  // sein Eckfleck
 }
 
 TEST_F(LageTest, OmsiWechseltDieSchichtUndDieUeberlagerungFolgt) {
