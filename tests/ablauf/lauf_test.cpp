@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "ablauf/ablauf.h"
@@ -12,6 +13,7 @@
 #include "plattform/ersatz/gpu/grafikangebot.h"
 #include "plattform/ersatz/stoerung.h"
 #include "plattform/fenster.h"
+#include "protokoll/protokoll.h"
 #include "selbsttest/probebild.h"
 #include "tests/ablauf/lauf.h"
 
@@ -205,6 +207,28 @@ TEST_F(LaufTest, LueckeImBildstromUndVerzoegerung) {
     EXPECT_GE(a.zeitraum.verzoegerung_anzahl, 2);
     EXPECT_GE(a.zeitraum.verzoegerung_min, 0.0);
     EXPECT_LT(a.zeitraum.verzoegerung_max, 1000.0);
+}
+
+// Mit BILD_SPUR nennt ein Durchgang seine Stufen und jede Nachricht, die er verteilt.
+TEST_F(LaufTest, SpurEinesDurchgangs) {
+    starten_und_zeigen();
+    ASSERT_TRUE(lauf::laufen_fuer(a, 0.05));
+    setenv("BILD_SPUR", "1000", 1);
+    Protokoll::neu_beginnen();
+    ASSERT_TRUE(nachricht_einstellen(a.ueberlagerung.fenster, nachricht::benutzer, 0x1234, 0x56));
+    const std::string aus = lauf::mitschreiben([&] { EXPECT_TRUE(a.schritt(0)); });
+    unsetenv("BILD_SPUR");
+    Protokoll::neu_beginnen();
+    const auto nachricht = aus.find("spur: Nachricht 0400 an ");
+    ASSERT_NE(nachricht, std::string::npos) << aus;
+    EXPECT_NE(aus.find(" (KranichBildUeberlage) w=1234 l=56\n", nachricht), std::string::npos) << aus;
+    std::size_t stelle = 0;
+    for (const char* stufe : {"spur: Nachrichten\n", "spur: Nachricht ", "spur: hole Bild\n", "spur: Lage\n",
+                              "spur: Schritt fertig\n"}) {
+        const auto neu = aus.find(stufe, stelle);
+        ASSERT_NE(neu, std::string::npos) << stufe << " in " << aus;
+        stelle = neu + 1;
+    }
 }
 
 TEST_F(LaufTest, WmQuitEndetVorJedemBild) {
