@@ -1,15 +1,20 @@
 // Kosten eines Durchgangs der Schleife auf dem Ersatz: ein Leerlauf (kein Bild, nichts neu zu
 // legen) und ein Durchgang mit neuem 1920x1080-Bild (Aufnahme kopieren, Kette, Zeigen) neben
-// der Kette allein auf demselben Geraet, waehrend dieselbe Aufnahme laeuft.
+// der Kette allein auf demselben Geraet, waehrend dieselbe Aufnahme laeuft. prozess_cpu_ms ist
+// die Rechenzeit aller Faeden je Durchgang (lavapipe rechnet auf der CPU); sie schwankt mit
+// anderer Last weniger als die Wandzeit, enthaelt aber das Vergleichen der Ersatz-Aufnahme, die
+// alle 4 ms das ganze Fensterbild ansieht.
 //
 // Aufruf: ablauf-benchmark [--benchmark_filter=...]
 // Befehlszaehlung des Leerlaufs mit callgrind (ohne das Warten selbst, Warten 0 ms):
-//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='Ablauf::schritt(unsigned int)'
-//       bau/linux/ablauf-benchmark --benchmark_filter=leerlauf
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*leerer_durchgang*'
+//       bau/linux/ablauf-benchmark --benchmark_filter=leerlauf --benchmark_min_time=0.2
 //   callgrind_annotate --inclusive=yes callgrind.out.* | grep -E 'Ablauf::schritt|nachricht_abwarten'
-// (inklusive Befehle von schritt minus die von nachricht_abwarten, geteilt durch die Aufrufe).
+// (inklusive Befehle von schritt minus die von nachricht_abwarten, geteilt durch die Iterationen,
+// die der Benchmark selbst nennt).
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -88,6 +93,9 @@ void neues_bild(Lauf& l) {
     while (ersatz::aufnahmestand().bilder_geliefert == vorher && sekunden() < ende) schlafen(1);
 }
 
+// Eigene Funktion, damit callgrind genau die gemessenen Durchgaenge zaehlt (nicht die beim Start).
+[[gnu::noinline]] bool leerer_durchgang(Ablauf& a) { return a.schritt(0); }
+
 void leerlauf(benchmark::State& state) {
     Einstellungen e;
     e.an = 1;
@@ -101,7 +109,7 @@ void leerlauf(benchmark::State& state) {
     for (int i = 0; i < 20; ++i) l->a.schritt(8);
     const std::uint32_t bilder = l->a.bilder_gezeigt;
     const std::int32_t lage = l->a.zeitraum.verschoben + l->a.zeitraum.reihenfolge + l->a.zeitraum.gezeigt;
-    for (auto _ : state) benchmark::DoNotOptimize(l->a.schritt(0));
+    for (auto _ : state) benchmark::DoNotOptimize(leerer_durchgang(l->a));
     state.counters["bilder"] = l->a.bilder_gezeigt - bilder;
     state.counters["lageaenderungen"] =
         l->a.zeitraum.verschoben + l->a.zeitraum.reihenfolge + l->a.zeitraum.gezeigt - lage;
@@ -127,13 +135,17 @@ void durchgang_mit_bild_1080(benchmark::State& state) {
         l->a.schritt(0);
     }
     const std::uint32_t bilder = l->a.bilder_gezeigt;
+    double prozess_ms = 0;
     for (auto _ : state) {
         state.PauseTiming();
         neues_bild(*l);
         state.ResumeTiming();
+        const std::clock_t anfang = std::clock();
         // Die Ersatz-Bildkette liest beim Zeigen den Rueckpuffer zurueck und wartet dafuer auf die GPU.
         l->a.schritt(0);
+        prozess_ms += 1000.0 * static_cast<double>(std::clock() - anfang) / CLOCKS_PER_SEC;
     }
+    state.counters["prozess_cpu_ms"] = prozess_ms / static_cast<double>(state.iterations());
     state.counters["bilder"] = l->a.bilder_gezeigt - bilder;
     if (l->a.bilder_gezeigt - bilder != state.iterations()) state.SkipWithError("nicht jeder Durchgang zeigte ein Bild");
 }
@@ -149,12 +161,16 @@ void kette_allein_1080(benchmark::State& state) {
         return;
     }
     double zeit = sekunden();
+    double prozess_ms = 0;
     for (auto _ : state) {
+        const std::clock_t anfang = std::clock();
         a.effekte.rechnen(a.ueberlagerung.ziel.get(), a.einstellungen, zeit += 0.016, 0.016);
         a.geraet.kontext->beenden(fertig.get());
         std::uint64_t t = 0;
         while (a.geraet.kontext->daten_holen(fertig.get(), &t, sizeof t, 0) == abfrage_nicht_fertig) schlafen(1);
+        prozess_ms += 1000.0 * static_cast<double>(std::clock() - anfang) / CLOCKS_PER_SEC;
     }
+    state.counters["prozess_cpu_ms"] = prozess_ms / static_cast<double>(state.iterations());
 }
 BENCHMARK(kette_allein_1080)->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(3)->ReportAggregatesOnly();
 
