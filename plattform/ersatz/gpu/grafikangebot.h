@@ -48,6 +48,7 @@ struct Grafikangebot {
     // Was shader_uebersetzen bei Erfolg als Meldung mitgibt, wie die Warnungen von D3DCompile
     // (der Ersatz selbst uebersetzt nichts und hat keine).
     std::string uebersetzer_meldung;
+    bool zeitstempel_unterbrochen = false;  // GetData der Unterbrechungsabfrage meldet Disjoint
 
     // Spuren der Aufrufe.
     std::vector<std::vector<std::uint32_t>> anlegeversuche;  // Stufenliste je D3D11CreateDevice
