@@ -1,10 +1,21 @@
-#include "protokoll/protokoll.h"
+// Die Ueberwachung, wie das Programm sie fuehrt: mit Ablaeufen, der einen Uhr und echtem Schlafen.
+#include "plattform/system.h"
+#include "protokoll/fehlertext.h"
+#include "start/ablauf_lauf.h"
 #include "start/aufsicht.h"
 
+namespace {
+
+class Echtzeit final : public Takt {
+public:
+    double jetzt() override { return sekunden(); }
+    void schlafen(std::uint32_t millisekunden) override { plattform::schlafen(millisekunden); }
+};
+
+}  // namespace
+
 int aufsicht_fuehren(std::uint32_t omsi_pid, Prozessgriffe& griffe, Einstellungswache& wache) {
-    (void)griffe;
-    (void)wache;
-    Protokoll::zeile("Die Bildverbesserung fuer OMSI (Prozess %lu) ist in diesem Stand noch nicht enthalten.",
-                     static_cast<unsigned long>(omsi_pid));
-    return code_sonst_gescheitert;
+    Echtzeit takt;
+    Aufsichtsteile teile{takt, [] { return std::make_unique<Ablauflauf>(); }};
+    return aufsicht_fuehren(omsi_pid, griffe, wache, teile);
 }

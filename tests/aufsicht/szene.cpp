@@ -1,11 +1,5 @@
 #include "tests/aufsicht/szene.h"
 
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,27 +7,6 @@
 #include "plattform/ersatz/desktop/bedienung.h"
 #include "plattform/system.h"
 #include "protokoll/protokoll.h"
-
-Wartekind::Wartekind() {
-    pid_ = fork();
-    if (pid_ == 0) {
-        // Das Kind haelt die Ausgabe der Szene nicht offen und stirbt mit ihr.
-        const int leer = open("/dev/null", O_WRONLY);
-        dup2(leer, STDOUT_FILENO);
-        dup2(leer, STDERR_FILENO);
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        for (;;) pause();
-    }
-}
-
-Wartekind::~Wartekind() { beenden(); }
-
-void Wartekind::beenden() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-}
 
 void Szenentakt::schlafen(std::uint32_t millisekunden) {
     Protokoll::zeile("probe: schlafen %u ms", millisekunden);

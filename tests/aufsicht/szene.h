@@ -5,8 +5,6 @@
 // Aufraeumzaehler frisch, und der Notausgang darf den ganzen Prozess beenden.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,21 +14,7 @@
 #include "einstellungen/einstellungen.h"
 #include "start/aufsicht.h"
 #include "start/omsi.h"
-
-// Ein Kindprozess, der nur wartet, bis er beendet wird: das Spiel oder der Launcher.
-class Wartekind {
-public:
-    Wartekind();
-    ~Wartekind();
-    Wartekind(const Wartekind&) = delete;
-    Wartekind& operator=(const Wartekind&) = delete;
-    // Beendet das Kind und wartet, bis es wirklich weg ist.
-    void beenden();
-    std::uint32_t kennung() const { return static_cast<std::uint32_t>(pid_); }
-
-private:
-    pid_t pid_ = -1;
-};
+#include "tests/grundlagen/kindlauf.h"
 
 // Zeit der Szene: jeder Schritt eines Laufs stellt sie um sein Warten weiter, jedes Schlafen
 // der Ueberwachung um die verlangte Zeit. Jedes Schlafen steht im Protokoll.
