@@ -12,6 +12,8 @@ public:
     static void zeile(const char* format, ...) KRANICH_PRINTF(1, 2);
     // Oeffnet die Protokolldatei zum Anhaengen; ein leerer Pfad tut nichts.
     static void datei_oeffnen(const std::u16string& pfad);
+    // Schliesst die Protokolldatei; weitere Zeilen gehen nur noch auf die Standardausgabe.
+    static void datei_schliessen();
     // Eine Spurzeile "spur: ...", solange das Budget aus BILD_SPUR reicht.
     static void spur(const char* format, ...) KRANICH_PRINTF(1, 2);
     static bool spur_an();

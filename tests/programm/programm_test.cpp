@@ -74,6 +74,8 @@ TEST(Programm, EndenOhneSpiel) {
         {{"--omsi", "1", "Gr\xC3\xBC\xC3\x9F" "e"}, 1, {"Unbekannte Angabe: Gr\xC3\xBC\xC3\x9F" "e", aufruf}},
         // Eine ueberlange Null im Argument macht daraus keine bekannte Angabe.
         {{"--umgebung\xE0\x80\x80"}, 1, {"Unbekannte Angabe: --umgebung\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", aufruf}},
+        // Ein Zeilenwechsel im Argument taeuscht keine eigene Zeile vor.
+        {{"--omsi", "1", "x\nEnde: OMSI beendet."}, 1, {"Unbekannte Angabe: x\\nEnde: OMSI beendet.", aufruf}},
         {{"--umgebung"}, 0, {startzeile}},
         {{"--umgebung", "--omsi", "1"}, 0, {startzeile}},
     };
@@ -222,4 +224,56 @@ TEST(Programm, UeberwachungEndetMitSpielLauncherUndEinstellungen) {
     });
     EXPECT_EQ(abgeschaltet.code, 0);
     EXPECT_EQ(abgeschaltet.zeilen(), (std::vector<std::string>{startzeile, einstellungszeile, "Ende: abgeschaltet."}));
+}
+
+TEST(Programm, ProtokollNieInDieEinstellungsdatei) {
+    // Dieselbe Datei unter anderer Schreibweise; einmal schon da, einmal noch nicht.
+    const std::string o = frischer_ordner("protokoll-einstellungen");
+    std::filesystem::create_directories(o + "/unter");
+    const std::string datei = o + "/launcher.ini";
+    const std::string inhalt = "sprache=de\nbild_an=1\n";
+    const std::string hinweis = "Die Protokolldatei ist die Einstellungsdatei des Launchers - sie wird nicht benutzt.";
+    std::ofstream(datei) << inhalt;
+    const auto da = mit_spiel({"--einstellungen", datei, "--protokoll", o + "/unter/../launcher.ini"}, o,
+                              einstellungszeile, [](Wartekind& s) { s.toeten(); });
+    EXPECT_EQ(da.code, 0);
+    EXPECT_EQ(da.zeilen(), (std::vector<std::string>{hinweis, startzeile, einstellungszeile, "Ende: OMSI beendet."}));
+    std::ifstream f(datei, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), inhalt);
+
+    const auto fehlt = starten({"--omsi", "2147483000", "--einstellungen", o + "/neu.ini", "--protokoll",
+                                o + "/./neu.ini", "--erzwingen"},
+                               o);
+    EXPECT_EQ(fehlt.code, 5);
+    ASSERT_FALSE(fehlt.zeilen().empty());
+    EXPECT_EQ(fehlt.zeilen()[0], hinweis);
+    EXPECT_EQ(std::filesystem::file_size(o + "/neu.ini"), 0u);
+
+    // Die Vorgabedatei unter APPDATA zaehlt ebenso; eine andere Datei bekommt das Protokoll.
+    std::filesystem::create_directories(o + "/appdata/Kranich");
+    std::ofstream(o + "/appdata/Kranich/settings.ini") << "bild_an=0\n";
+    const auto vorgabe = starten({"--omsi", ich(), "--protokoll", o + "/appdata/Kranich/../Kranich/settings.ini"}, o);
+    EXPECT_EQ(vorgabe.zeilen()[0], hinweis);
+    const auto anders = starten({"--omsi", ich(), "--protokoll", o + "/k.log"}, o);
+    EXPECT_EQ(anders.zeilen()[0], startzeile);
+    EXPECT_GT(std::filesystem::file_size(o + "/k.log"), 0u);
+}
+
+TEST(Programm, PfadeAusUngueltigemUtf8BleibenUnveraendert) {
+    // Ein Byte, das kein UTF-8 ist, darf nicht zu U+FFFD werden: sonst oeffnete das Programm die
+    // Datei, deren Name U+FFFD wirklich enthaelt.
+    const std::string o = frischer_ordner("roh");
+    const std::string roh = o + "/einst\xFF\xC3.ini", ersetzt = o + "/einst\xEF\xBF\xBD\xEF\xBF\xBD.ini";
+    std::ofstream(roh) << "bild_an=1\nbild_smaa=0\n";
+    std::ofstream(ersetzt) << "bild_an=1\n";
+    const std::string ohne_smaa =
+        "Einstellungen: Farbe und Belichtung an, Ueberstrahlen an, Kantenglaettung aus, Schaerfen 35 %";
+    const std::string log = o + "/k\xFE.log";
+    const auto e = mit_spiel({"--einstellungen", roh, "--protokoll", log}, o, ohne_smaa,
+                             [](Wartekind& s) { s.toeten(); });
+    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.zeilen(), (std::vector<std::string>{startzeile, ohne_smaa, "Ende: OMSI beendet."}));
+    ASSERT_TRUE(std::filesystem::exists(log));
+    EXPECT_GT(std::filesystem::file_size(log), 0u);
+    EXPECT_FALSE(std::filesystem::exists(o + "/k\xEF\xBF\xBD.log"));
 }
