@@ -4,7 +4,14 @@
 
 #include <string>
 
+// Formatpruefung durch den Compiler. GCC braucht gnu_printf: mit mingw-w64 hiesse printf die
+// Regeln der Microsoft-Laufzeit, das Programm formatiert aber mit den C99-Regeln von mingw-w64
+// (__USE_MINGW_ANSI_STDIO). Clang kennt gnu_printf nicht und prueft printf nach C99.
+#if defined(__clang__)
+#define KRANICH_PRINTF(f, a) __attribute__((format(printf, f, a)))
+#else
 #define KRANICH_PRINTF(f, a) __attribute__((format(gnu_printf, f, a)))
+#endif
 
 class Protokoll {
 public:

@@ -93,11 +93,12 @@ TEST(Protokoll, SteuerzeichenWerdenSichtbar) {
         {"C:\\Spiele\\OMSI 2 \xC3\xA4\xE2\x82\xAC \xC2\xA0", "C:\\Spiele\\OMSI 2 \xC3\xA4\xE2\x82\xAC \xC2\xA0"},
     };
     const std::string datei = frischer_ordner("steuerzeichen") + "/k.log";
-    for (const auto& [ein, aus] : faelle) {
+    for (const auto& fall : faelle) {
+        const std::string& aus = fall.second;
         SCOPED_TRACE(aus);
         const auto e = im_kind([&] {
             Protokoll::datei_oeffnen(plattform::utf16_wandeln(datei));
-            Protokoll::zeile("%s", ein.c_str());
+            Protokoll::zeile("%s", fall.first.c_str());
             return 0;
         });
         EXPECT_EQ(e.ausgabe, aus + "\n");
