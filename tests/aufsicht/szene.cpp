@@ -7,6 +7,7 @@
 #include "plattform/ersatz/desktop/bedienung.h"
 #include "plattform/system.h"
 #include "protokoll/protokoll.h"
+#include "tests/aufsicht/stoerlauf.h"
 
 void Szenentakt::schlafen(std::uint32_t millisekunden) {
     Protokoll::zeile("probe: schlafen %u ms", millisekunden);
@@ -95,6 +96,9 @@ Szene::Szene(const std::string& ordner, bool mit_launcher, bool erzwingen_)
 
 int Szene::fuehren() {
     Einstellungswache wache{pfad, zeit_gesehen, einstellungen, erzwingen};
-    Aufsichtsteile teile{takt, [this] { return std::make_unique<Probelauf>(takt, buch); }};
+    Aufsichtsteile teile{takt, [this]() -> std::unique_ptr<Lauf> {
+                             if (echte_ablaeufe) return std::make_unique<Stoerlauf>(takt, buch);
+                             return std::make_unique<Probelauf>(takt, buch);
+                         }};
     return aufsicht_fuehren(spiel.kennung(), griffe, wache, teile);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ablauf/ablauf.h"
 #include "einstellungen/einstellungen.h"
 #include "start/aufsicht.h"
 #include "start/omsi.h"
@@ -38,6 +39,8 @@ struct Drehbuch {
     int ende_nach_schritten = 0;
     // Was waehrend eines Schritts geschieht (Fenster schliessen, Datei aendern, Spiel beenden).
     std::function<void(int lauf, int schritt, double zeit)> im_schritt;
+    // Nur fuer echte Ablaeufe: vor jedem Schritt, mit Zugriff auf den Ablauf.
+    std::function<void(Ablauf& ablauf, int lauf, int schritt)> im_ablauf;
     // Das Beenden dieses Laufs (0: keines) haengt so lange, in echter Zeit.
     int beenden_haengt_in_lauf = 0;
     std::uint32_t beenden_haengt_ms = 0;
@@ -78,8 +81,10 @@ void einstellungen_schreiben(const std::string& pfad, const std::string& inhalt)
 // Alles, was eine Ueberwachung braucht, mit Vorgaben: Einstellungen mit bild_an=1 in 'ordner'.
 struct Szene {
     explicit Szene(const std::string& ordner, bool mit_launcher = false, bool erzwingen = false);
-    // Die Ueberwachung mit Probelaeufen; das Ergebnis ist ihr Exit-Code.
+    // Die Ueberwachung mit Probelaeufen oder echten Ablaeufen; das Ergebnis ist ihr Exit-Code.
     int fuehren();
+
+    bool echte_ablaeufe = false;
 
     std::string datei;
     std::u16string pfad;
