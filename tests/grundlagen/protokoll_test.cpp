@@ -86,7 +86,8 @@ TEST(Protokoll, SchnittTeiltKeinZeichen) {
 TEST(Protokoll, SteuerzeichenWerdenSichtbar) {
     const std::pair<std::string, std::string> faelle[] = {
         {"a\nb", "a\\nb"},
-        {"Unbekannte Angabe: x\n12:00:00.000 Ende: OMSI beendet.", "Unbekannte Angabe: x\\n12:00:00.000 Ende: OMSI beendet."},
+        {"Unbekannte Angabe: x\n12:00:00.000 Ende: OMSI beendet.",
+         "Unbekannte Angabe: x\\n12:00:00.000 Ende: OMSI beendet."},
         {"\r\t", "\\r\\t"},
         {"\x1B[2J\x7F\x01", "\\x1B[2J\\x7F\\x01"},
         {"nel\xC2\x85 ls\xE2\x80\xA8 ps\xE2\x80\xA9", "nel\\u0085 ls\\u2028 ps\\u2029"},
@@ -115,8 +116,9 @@ TEST(Protokoll, SteuerzeichenWerdenSichtbar) {
             Protokoll::zeile("%s", text.c_str());
             return 0;
         });
-        const std::string erwartet =
-            vorn + 4 <= 1023 ? std::string(vorn, 'x') + "\\x01" + std::string(1023 - vorn - 4, 'y') : std::string(vorn, 'x');
+        const std::string erwartet = vorn + 4 <= 1023
+                                         ? std::string(vorn, 'x') + "\\x01" + std::string(1023 - vorn - 4, 'y')
+                                         : std::string(vorn, 'x');
         EXPECT_EQ(e.ausgabe, erwartet + "\n") << vorn;
     }
 }
