@@ -1,9 +1,9 @@
 // Kosten eines Durchgangs der Schleife auf dem Ersatz: ein Leerlauf (kein Bild, nichts neu zu
 // legen) und ein Durchgang mit neuem 1920x1080-Bild (Aufnahme kopieren, Kette, Zeigen) neben
-// der Kette allein auf demselben Geraet, waehrend dieselbe Aufnahme laeuft. prozess_cpu_ms ist
-// die Rechenzeit aller Faeden je Durchgang (lavapipe rechnet auf der CPU); sie schwankt mit
-// anderer Last weniger als die Wandzeit, enthaelt aber das Vergleichen der Ersatz-Aufnahme, die
-// alle 4 ms das ganze Fensterbild ansieht.
+// der Kette allein auf demselben Geraet, waehrend dieselbe Aufnahme laeuft. *_cpu_ms ist die
+// Rechenzeit aller Faeden (lavapipe rechnet auf der CPU); sie schwankt mit anderer Last weniger
+// als die Wandzeit, enthaelt aber das Vergleichen der Ersatz-Aufnahme, die alle 4 ms das ganze
+// Fensterbild ansieht (hintergrund_1080 zeigt, wie viel das in Ruhe ist).
 //
 // Aufruf: ablauf-benchmark [--benchmark_filter=...]
 // Befehlszaehlung des Leerlaufs mit callgrind (ohne das Warten selbst, Warten 0 ms):
@@ -14,9 +14,11 @@
 // die der Benchmark selbst nennt).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ablauf/ablauf.h"
 #include "plattform/ersatz/aufnahme/stand.h"
@@ -127,31 +129,9 @@ Lauf* lauf_1080(benchmark::State& state) {
     return l.get();
 }
 
-void durchgang_mit_bild_1080(benchmark::State& state) {
-    Lauf* l = lauf_1080(state);
-    if (!l) return;
-    for (int i = 0; i < 2; ++i) {
-        neues_bild(*l);
-        l->a.schritt(0);
-    }
-    const std::uint32_t bilder = l->a.bilder_gezeigt;
-    double prozess_ms = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        neues_bild(*l);
-        state.ResumeTiming();
-        const std::clock_t anfang = std::clock();
-        // Die Ersatz-Bildkette liest beim Zeigen den Rueckpuffer zurueck und wartet dafuer auf die GPU.
-        l->a.schritt(0);
-        prozess_ms += 1000.0 * static_cast<double>(std::clock() - anfang) / CLOCKS_PER_SEC;
-    }
-    state.counters["prozess_cpu_ms"] = prozess_ms / static_cast<double>(state.iterations());
-    state.counters["bilder"] = l->a.bilder_gezeigt - bilder;
-    if (l->a.bilder_gezeigt - bilder != state.iterations()) state.SkipWithError("nicht jeder Durchgang zeigte ein Bild");
-}
-BENCHMARK(durchgang_mit_bild_1080)->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(3)->ReportAggregatesOnly();
-
-void kette_allein_1080(benchmark::State& state) {
+// Ein Durchgang mit neuem Bild und die Kette allein, abwechselnd im selben Lauf: so trifft
+// andere Last auf der Maschine beide gleich. Die Zeit des Benchmarks ist die des Durchgangs.
+void durchgang_gegen_kette_1080(benchmark::State& state) {
     Lauf* l = lauf_1080(state);
     if (!l) return;
     Ablauf& a = l->a;
@@ -160,19 +140,70 @@ void kette_allein_1080(benchmark::State& state) {
         state.SkipWithError("Zeitstempel nicht anlegbar");
         return;
     }
-    double zeit = sekunden();
-    double prozess_ms = 0;
-    for (auto _ : state) {
-        const std::clock_t anfang = std::clock();
-        a.effekte.rechnen(a.ueberlagerung.ziel.get(), a.einstellungen, zeit += 0.016, 0.016);
+    auto kette_allein = [&] {
+        a.effekte.rechnen(a.ueberlagerung.ziel.get(), a.einstellungen, sekunden(), 0.016);
         a.geraet.kontext->beenden(fertig.get());
         std::uint64_t t = 0;
         while (a.geraet.kontext->daten_holen(fertig.get(), &t, sizeof t, 0) == abfrage_nicht_fertig) schlafen(1);
+    };
+    for (int i = 0; i < 2; ++i) {
+        neues_bild(*l);
+        a.schritt(0);
+        kette_allein();
+    }
+    const std::uint32_t bilder = a.bilder_gezeigt;
+    double durchgang_s = 0, kette_s = 0, durchgang_cpu = 0, kette_cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        neues_bild(*l);
+        state.ResumeTiming();
+        double t0 = sekunden();
+        std::clock_t c0 = std::clock();
+        // Die Ersatz-Bildkette liest beim Zeigen den Rueckpuffer zurueck und wartet dafuer auf die GPU.
+        a.schritt(0);
+        durchgang_s += sekunden() - t0;
+        durchgang_cpu += static_cast<double>(std::clock() - c0);
+        state.PauseTiming();
+        t0 = sekunden();
+        c0 = std::clock();
+        kette_allein();
+        kette_s += sekunden() - t0;
+        kette_cpu += static_cast<double>(std::clock() - c0);
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["durchgang_ms"] = 1000.0 * durchgang_s / n;
+    state.counters["kette_ms"] = 1000.0 * kette_s / n;
+    state.counters["mehr_prozent"] = 100.0 * (durchgang_s / kette_s - 1.0);
+    state.counters["durchgang_cpu_ms"] = 1000.0 * durchgang_cpu / CLOCKS_PER_SEC / n;
+    state.counters["kette_cpu_ms"] = 1000.0 * kette_cpu / CLOCKS_PER_SEC / n;
+    if (a.bilder_gezeigt - bilder != state.iterations()) state.SkipWithError("nicht jeder Durchgang zeigte ein Bild");
+}
+
+// Das Kleinste der Wiederholungen neben dem Median: auf einer Maschine, die andere mitbenutzen,
+// liegt es am naechsten an dem, was der Durchgang selbst kostet.
+double kleinstes(const std::vector<double>& werte) { return *std::min_element(werte.begin(), werte.end()); }
+
+BENCHMARK(durchgang_gegen_kette_1080)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", kleinstes)
+    ->ReportAggregatesOnly();
+
+// Was die laufende Ersatz-Aufnahme im Hintergrund kostet (Rechenzeit je 100 ms Ruhe): zum
+// Einordnen von prozess_cpu_ms der beiden Messungen oben.
+void hintergrund_1080(benchmark::State& state) {
+    if (!lauf_1080(state)) return;
+    double prozess_ms = 0;
+    for (auto _ : state) {
+        const std::clock_t anfang = std::clock();
+        schlafen(100);
         prozess_ms += 1000.0 * static_cast<double>(std::clock() - anfang) / CLOCKS_PER_SEC;
     }
     state.counters["prozess_cpu_ms"] = prozess_ms / static_cast<double>(state.iterations());
 }
-BENCHMARK(kette_allein_1080)->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(3)->ReportAggregatesOnly();
+BENCHMARK(hintergrund_1080)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

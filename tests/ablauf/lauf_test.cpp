@@ -349,21 +349,26 @@ TEST_F(LaufTest, BerichtMitGlaubhaftenZahlen) {
     EXPECT_GT(a.letzte_gpu_zeit, 0);
 }
 
-TEST_F(LaufTest, UnterbrocheneMessungZaehltNicht) {
+// Sechs Rechnungen auf vier Plaetzen: jede wird genau einmal gemessen, auch wenn ein Platz
+// erst abgewartet werden muss; eine unterbrochene Messung faellt heraus.
+TEST_F(LaufTest, JedeRechnungEinmalGemessenUnterbrocheneZaehltNicht) {
     starten_und_zeigen();
-    ersatz::grafikangebot().zeitstempel_unterbrochen = true;
-    a.grafikzeiten_abholen(true);
-    a.zeitraum = {};
-    for (int i = 0; i < 6; ++i) {
-        a.neu_zeichnen = true;
-        ASSERT_TRUE(a.schritt(8));
+    for (const bool unterbrochen : {false, true}) {
+        SCOPED_TRACE(unterbrochen ? "unterbrochen" : "gewoehnlich");
+        a.grafikzeiten_abholen(true);
+        ersatz::grafikangebot().zeitstempel_unterbrochen = unterbrochen;
+        a.zeitraum = {};
+        for (int i = 0; i < 6; ++i) {
+            a.neu_zeichnen = true;
+            ASSERT_TRUE(a.schritt(0));
+        }
+        a.grafikzeiten_abholen(true);
+        EXPECT_EQ(a.zeitraum.bilder, 6);
+        EXPECT_EQ(a.zeitraum.gpu.anzahl, unterbrochen ? 0 : 6);
+        for (const Zeitmessung& m : a.zeitring.plaetze) EXPECT_FALSE(m.offen);
     }
-    a.grafikzeiten_abholen(true);
-    EXPECT_EQ(a.zeitraum.bilder, 6);
-    EXPECT_EQ(a.zeitraum.gpu.anzahl, 0);
     const std::string aus = lauf::mitschreiben([&] { a.berichten(); });
     EXPECT_NE(aus.find("Grafikkarte 0.00 ms je Bild (hoechstens 0.00)"), std::string::npos) << aus;
-    EXPECT_EQ(a.letzte_gpu_zeit, 0);
 }
 
 }  // namespace
