@@ -36,8 +36,13 @@ public:
             if (!lauf->starten(fenster, wache_.aktuell)) {
                 Protokoll::zeile("Start fehlgeschlagen: %s", lauf->fehler().c_str());
                 // Ein Fehlschlag ohne Code darf beim Launcher nicht als normales Ende ankommen.
-                const int code = lauf->code() != 0 ? static_cast<int>(lauf->code()) : 6;
-                return code;
+                const std::uint32_t code = lauf->code() != 0 ? lauf->code() : 6;
+                // Auch das halb Gebaute raeumt unter der Wache auf: haengt es, erfaehrt der
+                // Launcher den Code trotzdem.
+                aufraeumen_bewachen(code);
+                lauf->beenden();
+                aufraeumen_fertig();
+                return static_cast<int>(code);
             }
 
             grund = laufen(*lauf);

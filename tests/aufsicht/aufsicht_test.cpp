@@ -222,8 +222,26 @@ TEST(Aufsicht, FehlgeschlagenerStartWirdNichtWiederholt) {
         });
         EXPECT_EQ(e.code, f.exit);
         EXPECT_EQ(e.zeilen(), (Zeilen{fensterzeile, "probe: start 1, Schaerfen 0.35",
-                                      "Start fehlgeschlagen: Grafikgeraet nicht anlegbar: 0x887A0004"}));
+                                      "Start fehlgeschlagen: Grafikgeraet nicht anlegbar: 0x887A0004",
+                                      "probe: beenden"}));
     }
+
+    // Haengt das Aufraeumen des halb gebauten Laufs, endet der Prozess trotzdem mit dem Code des Starts.
+    const std::string o = frischer_ordner("aufsicht-start-haengt");
+    const auto e = im_kind([&] {
+        Szene s(o);
+        spielfenster_anlegen(s.spiel.kennung());
+        s.buch.start_scheitert = true;
+        s.buch.start_code = 4;
+        s.buch.start_fehler = "Fenster nicht aufnehmbar: 0x80004005";
+        s.buch.beenden_haengt_in_lauf = 1;
+        s.buch.beenden_haengt_ms = 5000;
+        return s.fuehren();
+    });
+    EXPECT_EQ(e.code, 4);
+    EXPECT_EQ(e.zeilen(), (Zeilen{fensterzeile, "probe: start 1, Schaerfen 0.35",
+                                  "Start fehlgeschlagen: Fenster nicht aufnehmbar: 0x80004005", "probe: beenden",
+                                  "Aufraeumen haengt - Notausgang."}));
 }
 
 TEST(Aufsicht, NotausgangBeimHaengendenAufraeumen) {

@@ -57,10 +57,11 @@ TEST(EchterAblauf, StartScheitertMitSeinemCode) {
         });
         EXPECT_EQ(e.code, f.code);
         const Zeilen z = nur(e.zeilen(), aufsichtszeilen);
-        ASSERT_EQ(z.size(), 2u) << e.ausgabe;
+        ASSERT_EQ(z.size(), 3u) << e.ausgabe;
         EXPECT_EQ(z[0], "probe: start 1, Schaerfen 0.35");
         EXPECT_EQ(z[1].rfind(f.anfang, 0), 0u) << z[1];
         EXPECT_NE(z[1].find(fehlertext(plattform::e_outofmemory)), std::string::npos) << z[1];
+        EXPECT_EQ(z[2], "probe: beenden");
     }
 }
 
