@@ -60,6 +60,17 @@ Ergebnis datei_oeffnen(const Breittext& pfad, Ref<Lesedatei>& datei);
 // Letzte Schreibzeit als 64-bit-FILETIME (100 ns seit 1601); 0, wenn nicht lesbar.
 std::uint64_t datei_schreibzeit(const Breittext& pfad);
 
+// Was eine Datei ausmacht, gleich wie ihr Pfad geschrieben ist (Gross-/Kleinschreibung,
+// Kurznamen, Verknuepfungen, ".." ...): Datentraeger und Dateinummer.
+struct Dateikennung {
+    std::uint64_t datentraeger = 0;  // Seriennummer des Datentraegers (Linux: st_dev)
+    std::uint64_t nummer = 0;        // Dateiindex (Linux: st_ino)
+    friend bool operator==(const Dateikennung&, const Dateikennung&) = default;
+};
+// CreateFileW ohne Zugriffsrechte mit voller Freigabe, dann GetFileInformationByHandle;
+// false, wenn die Datei nicht da oder nicht zu oeffnen ist.
+bool datei_kennung(const Breittext& pfad, Dateikennung& kennung);
+
 // --- Einzelinstanz -----------------------------------------------------------
 // CreateMutexW mit angeforderter Besitzuebernahme. 'schon_da' entspricht
 // GetLastError() == ERROR_ALREADY_EXISTS. Der Griff bleibt bis zum Prozessende.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "plattform/system.h"
@@ -56,14 +57,58 @@ void ganz_abschneiden(char* text, int geschrieben, std::size_t platz) {
     if (folge + 1 < noetig) text[kopf_stelle] = '\0';
 }
 
+// Laenge des UTF-8-Zeichens ab p, nach seinem Kopfbyte, aber nie ueber das Textende oder ein
+// fehlendes Folgebyte hinaus.
+std::size_t zeichenlaenge(const unsigned char* p) {
+    const std::size_t soll = p[0] >= 0xF0 ? 4 : p[0] >= 0xE0 ? 3 : p[0] >= 0xC0 ? 2 : 1;
+    std::size_t n = 1;
+    while (n < soll && (p[n] & 0xC0) == 0x80) ++n;
+    return n;
+}
+
+// Jede Meldung bleibt eine Zeile: Steuerzeichen (C0, DEL, C1) und die Unicode-Zeilen- und
+// Absatztrenner kommen sichtbar in die Zeile (Backslash mit n, r, t, xHH oder uHHHH). Sonst koennte ein
+// Argument, ein Dateiname oder ein Fenstertitel mit Zeilenwechsel eine eigene Zeile vortaeuschen.
+// Passt ein Zeichen nicht mehr ganz in 'platz', endet der Text davor.
+void sichtbar_machen(const char* text, char* ziel, std::size_t platz) {
+    std::size_t n = 0;
+    for (auto p = reinterpret_cast<const unsigned char*>(text); *p;) {
+        char ersatz[8] = {};
+        std::size_t verbraucht = 1;
+        if (*p == '\n' || *p == '\r' || *p == '\t') {
+            ersatz[0] = '\\';
+            ersatz[1] = *p == '\n' ? 'n' : *p == '\r' ? 'r' : 't';
+        } else if (*p < 0x20 || *p == 0x7F) {
+            std::snprintf(ersatz, sizeof ersatz, "\\x%02X", static_cast<unsigned>(*p));
+        } else if (p[0] == 0xC2 && p[1] >= 0x80 && p[1] <= 0x9F) {
+            std::snprintf(ersatz, sizeof ersatz, "\\u%04X", static_cast<unsigned>(p[1]));
+            verbraucht = 2;
+        } else if (p[0] == 0xE2 && p[1] == 0x80 && (p[2] == 0xA8 || p[2] == 0xA9)) {
+            std::snprintf(ersatz, sizeof ersatz, "\\u%04X", 0x2000u + p[2] - 0x80u);
+            verbraucht = 3;
+        } else {
+            verbraucht = zeichenlaenge(p);
+        }
+        const char* stueck = ersatz[0] ? ersatz : reinterpret_cast<const char*>(p);
+        const std::size_t laenge = ersatz[0] ? std::strlen(ersatz) : verbraucht;
+        if (n + laenge > platz - 1) break;
+        std::memcpy(ziel + n, stueck, laenge);
+        n += laenge;
+        p += verbraucht;
+    }
+    ziel[n] = '\0';
+}
+
 }  // namespace
 
 void Protokoll::zeile(const char* format, ...) {
-    char text[1024];
+    char roh[1024];
     va_list args;
     va_start(args, format);
-    ganz_abschneiden(text, std::vsnprintf(text, sizeof text, format, args), sizeof text);
+    ganz_abschneiden(roh, std::vsnprintf(roh, sizeof roh, format, args), sizeof roh);
     va_end(args);
+    char text[1024];
+    sichtbar_machen(roh, text, sizeof text);
 
     const plattform::Ortszeit t = plattform::ortszeit_lesen();
     char vorsatz[32];
@@ -91,6 +136,13 @@ void Protokoll::datei_oeffnen(const std::u16string& pfad) {
     std::lock_guard<std::mutex> g(z.sperre);
     if (z.datei) std::fclose(z.datei);
     z.datei = plattform::datei_anhaengen(pfad);
+}
+
+void Protokoll::datei_schliessen() {
+    Zustand& z = zustand();
+    std::lock_guard<std::mutex> g(z.sperre);
+    if (z.datei) std::fclose(z.datei);
+    z.datei = nullptr;
 }
 
 void Protokoll::spur(const char* format, ...) {

@@ -14,8 +14,30 @@
 #include "start/startangaben.h"
 
 namespace {
+
 const char* const programmversion = "1.1.167";
+
+bool dieselbe_datei(const std::u16string& a, const std::u16string& b) {
+    plattform::Dateikennung ka, kb;
+    return plattform::datei_kennung(a, ka) && plattform::datei_kennung(b, kb) && ka == kb;
 }
+
+// Die Protokolldatei, ausser sie ist die Einstellungsdatei des Launchers (gleich wie der Pfad
+// geschrieben ist): jede Zeile haengte sich sonst an dessen Einstellungen an. Gibt es die Datei
+// noch nicht, entsteht sie erst beim Oeffnen; darum wird danach noch einmal verglichen.
+void protokolldatei_oeffnen(const Startangaben& a) {
+    if (a.protokoll_pfad.empty()) return;
+    const std::u16string einstellungen =
+        a.einstellungen_pfad.empty() ? einstellungen_standardpfad() : a.einstellungen_pfad;
+    const bool vorher_gleich = dieselbe_datei(a.protokoll_pfad, einstellungen);
+    if (!vorher_gleich) Protokoll::datei_oeffnen(a.protokoll_pfad);
+    if (vorher_gleich || dieselbe_datei(a.protokoll_pfad, einstellungen)) {
+        Protokoll::datei_schliessen();
+        Protokoll::zeile("Die Protokolldatei ist die Einstellungsdatei des Launchers - sie wird nicht benutzt.");
+    }
+}
+
+}  // namespace
 
 int einstieg(int anzahl, const char16_t* const* argumente) {
     plattform::konsole_utf8_setzen();
@@ -29,7 +51,7 @@ int einstieg(int anzahl, const char16_t* const* argumente) {
         return 1;
     }
 
-    Protokoll::datei_oeffnen(a.protokoll_pfad);
+    protokolldatei_oeffnen(a);
 
     if (const plattform::Ergebnis com = plattform::com_starten(); !plattform::gelungen(com)) {
         Protokoll::zeile("COM laesst sich nicht starten: %s", fehlertext(com).c_str());

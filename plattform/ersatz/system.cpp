@@ -17,6 +17,7 @@
 
 #include "plattform/ersatz/angebot.h"
 #include "plattform/ersatz/stoerung.h"
+#include "plattform/ersatz/text.h"
 
 namespace plattform {
 namespace {
@@ -34,7 +35,7 @@ Ergebnis aus_errno(int fehler) {
     }
 }
 
-std::string pfad_utf8(const Breittext& pfad) { return utf8_wandeln(pfad); }
+std::string pfad_utf8(const Breittext& pfad) { return ersatz::umkehrbar_bytes(pfad); }
 
 }  // namespace
 
@@ -75,7 +76,7 @@ void schlafen(std::uint32_t millisekunden) {
 bool umgebung_lesen(const char16_t* name, Breittext& wert) {
     const char* w = std::getenv(utf8_wandeln(name).c_str());
     if (!w) return false;
-    wert = utf16_wandeln(w);
+    wert = ersatz::umkehrbar_utf16(w);  // etwa APPDATA: ein Pfad, der unveraendert bleiben muss
     return true;
 }
 
@@ -156,6 +157,14 @@ std::uint64_t datei_schreibzeit(const Breittext& pfad) {
     // FILETIME: 100 ns seit 1601-01-01.
     const std::uint64_t sekunden = static_cast<std::uint64_t>(s.st_mtim.tv_sec) + 11644473600ull;
     return sekunden * 10000000ull + static_cast<std::uint64_t>(s.st_mtim.tv_nsec) / 100;
+}
+
+bool datei_kennung(const Breittext& pfad, Dateikennung& kennung) {
+    if (pfad.empty() || ersatz::stoerung("GetFileInformationByHandle")) return false;
+    struct stat s {};
+    if (stat(pfad_utf8(pfad).c_str(), &s) != 0) return false;
+    kennung = {static_cast<std::uint64_t>(s.st_dev), static_cast<std::uint64_t>(s.st_ino)};
+    return true;
 }
 
 Ergebnis einzelinstanz_anlegen(const char16_t* name, bool& schon_da) {

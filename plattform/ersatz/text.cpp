@@ -1,4 +1,5 @@
 // UTF-8 und UTF-16 ineinander, wie es Windows' Codeseite 65001 tut.
+#include "plattform/ersatz/text.h"
 #include "plattform/system.h"
 
 namespace plattform {
@@ -34,11 +35,13 @@ std::string utf8_wandeln(const Breittext& text) {
     return aus;
 }
 
-// Wie MultiByteToWideChar ohne Flags: Ungueltiges wird U+FFFD, nie ein anderes Zeichen. Das
-// zweite Byte engt den Bereich ein (Unicode 3.9, Tabelle 3-7): so gibt es keine ueberlangen
+namespace {
+
+// Das zweite Byte engt den Bereich ein (Unicode 3.9, Tabelle 3-7): so gibt es keine ueberlangen
 // Formen (etwa E0 80 80 als getarnte Null), keine Ersatzhaelften und nichts ueber U+10FFFF.
-// Jeder angefangene, dann abgebrochene Teil wird ein U+FFFD.
-Breittext utf16_wandeln(const std::string& text) {
+// Ungueltiges wird entweder wie bei MultiByteToWideChar ein U+FFFD je angefangenem, dann
+// abgebrochenem Teil, oder ('umkehrbar') jedes ungueltige Byte einzeln seine Ersatzhaelfte.
+Breittext dekodieren(const std::string& text, bool umkehrbar) {
     Breittext aus;
     aus.reserve(text.size());
     const auto* b = reinterpret_cast<const unsigned char*>(text.data());
@@ -67,7 +70,7 @@ Breittext utf16_wandeln(const std::string& text) {
             if (kopf == 0xF0) unten = 0x90;
             if (kopf == 0xF4) oben = 0x8F;
         } else {
-            aus += u'\uFFFD';
+            aus += umkehrbar ? static_cast<char16_t>(0xDC00 + kopf) : u'\uFFFD';
             ++i;
             continue;
         }
@@ -78,8 +81,13 @@ Breittext utf16_wandeln(const std::string& text) {
             z = (z << 6) | (c & 0x3F);
         }
         if (j != i + 1 + static_cast<size_t>(folge)) {
-            aus += u'\uFFFD';
-            i = j;
+            if (umkehrbar) {
+                aus += static_cast<char16_t>(0xDC00 + kopf);
+                ++i;  // die Folgebytes bekommen ihren eigenen Versuch
+            } else {
+                aus += u'\uFFFD';
+                i = j;
+            }
             continue;
         }
         i = j;
@@ -93,5 +101,38 @@ Breittext utf16_wandeln(const std::string& text) {
     }
     return aus;
 }
+
+}  // namespace
+
+Breittext utf16_wandeln(const std::string& text) { return dekodieren(text, false); }
+
+namespace ersatz {
+
+Breittext umkehrbar_utf16(const std::string& bytes) { return dekodieren(bytes, true); }
+
+std::string umkehrbar_bytes(const Breittext& text) {
+    std::string aus;
+    Breittext stueck;  // gewoehnlicher Text zwischen zwei Ersatzbytes
+    auto stueck_anhaengen = [&] {
+        aus += utf8_wandeln(stueck);
+        stueck.clear();
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t z = text[i];
+        // Eine einzelne untere Haelfte DC80..DCFF steht fuer ein Byte; eine vollstaendige
+        // Ersatzfolge davor hat utf8_wandeln schon mit ihrer oberen Haelfte verbraucht.
+        const bool paarteil = i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF;
+        if (z >= 0xDC80 && z <= 0xDCFF && !paarteil) {
+            stueck_anhaengen();
+            aus += static_cast<char>(z - 0xDC00);
+        } else {
+            stueck += z;
+        }
+    }
+    stueck_anhaengen();
+    return aus;
+}
+
+}  // namespace ersatz
 
 }  // namespace plattform

@@ -146,6 +146,22 @@ std::uint64_t datei_schreibzeit(const Breittext& pfad) {
            daten.ftLastWriteTime.dwLowDateTime;
 }
 
+bool datei_kennung(const Breittext& pfad, Dateikennung& kennung) {
+    if (pfad.empty()) return false;
+    // Ohne Zugriffsrechte: auch eine Datei, die ein anderer gerade ohne Freigabe zum Lesen
+    // offen haelt, laesst sich so noch nach ihren Angaben fragen. Ordner brauchen das Sicherungs-Flag.
+    HANDLE h = CreateFileW(breit(pfad), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool gelesen = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    if (!gelesen) return false;
+    kennung = {info.dwVolumeSerialNumber,
+               (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return true;
+}
+
 Ergebnis einzelinstanz_anlegen(const char16_t* name, bool& schon_da) {
     HANDLE h = CreateMutexW(nullptr, TRUE, breit(name));
     const DWORD fehler = GetLastError();

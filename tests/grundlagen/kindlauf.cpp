@@ -1,11 +1,15 @@
 #include "tests/grundlagen/kindlauf.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -81,3 +85,89 @@ std::string frischer_ordner(const std::string& name) {
     std::filesystem::create_directories(p);
     return p.string();
 }
+
+Wartekind::Wartekind() {
+    pid_ = fork();
+    if (pid_ == 0) {
+        const int leer = open("/dev/null", O_WRONLY);
+        dup2(leer, STDOUT_FILENO);
+        dup2(leer, STDERR_FILENO);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (;;) pause();
+    }
+}
+
+Wartekind::~Wartekind() { beenden(); }
+
+void Wartekind::beenden() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+void Wartekind::toeten() {
+    if (pid_ > 0) kill(pid_, SIGKILL);
+}
+
+Laufendes::Laufendes(const std::string& programm, const std::vector<std::string>& argumente,
+                     const std::vector<std::string>& umgebung) {
+    int rohr[2];
+    if (pipe(rohr) != 0) return;
+    std::fflush(stdout);
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(rohr[1], STDOUT_FILENO);
+        close(rohr[0]);
+        close(rohr[1]);
+        for (const auto& u : umgebung) putenv(const_cast<char*>(u.c_str()));
+        std::vector<char*> argv{const_cast<char*>(programm.c_str())};
+        for (const auto& a : argumente) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(programm.c_str(), argv.data());
+        _exit(127);
+    }
+    close(rohr[1]);
+    lesen_ = rohr[0];
+}
+
+Laufendes::~Laufendes() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (lesen_ >= 0) close(lesen_);
+}
+
+bool Laufendes::lesen(int warten_ms) {
+    pollfd p{lesen_, POLLIN, 0};
+    if (poll(&p, 1, warten_ms) <= 0) return true;
+    char puffer[4096];
+    const ssize_t n = read(lesen_, puffer, sizeof puffer);
+    if (n <= 0) return false;
+    ergebnis_.ausgabe.append(puffer, static_cast<size_t>(n));
+    return true;
+}
+
+bool Laufendes::zeile_abwarten(const std::string& zeile, double sekunden) {
+    const auto ende = std::chrono::steady_clock::now() + std::chrono::duration<double>(sekunden);
+    for (;;) {
+        for (const auto& z : ergebnis_.zeilen())
+            if (z == zeile) return true;
+        if (lesen_ < 0 || std::chrono::steady_clock::now() > ende || !lesen(50)) return false;
+    }
+}
+
+Kindergebnis Laufendes::abwarten(double sekunden) {
+    const auto ende = std::chrono::steady_clock::now() + std::chrono::duration<double>(sekunden);
+    while (lesen_ >= 0 && lesen(50)) {
+        if (std::chrono::steady_clock::now() > ende) kill(pid_, SIGKILL);
+    }
+    int status = 0;
+    if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_)
+        ergebnis_.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    pid_ = -1;
+    return ergebnis_;
+}
+
+bool Laufendes::laeuft() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "plattform/ersatz/text.h"
 #include "plattform/system.h"
 #include "protokoll/fehlertext.h"
 #include "protokoll/protokoll.h"
@@ -77,6 +78,48 @@ TEST(Protokoll, SchnittTeiltKeinZeichen) {
             return text.substr(0, f.vorn.size() + (platz - f.vorn.size()) / f.zeichen.size() * f.zeichen.size());
         };
         EXPECT_EQ(e.ausgabe, ganz(1023) + "\nspur: " + ganz(511) + "\n");
+    }
+}
+
+// Jede Meldung bleibt eine Zeile, auf der Konsole wie in der Datei: Steuerzeichen kommen
+// sichtbar hinein, gewoehnliche Zeichen (auch Umlaute und Backslashes) unveraendert.
+TEST(Protokoll, SteuerzeichenWerdenSichtbar) {
+    const std::pair<std::string, std::string> faelle[] = {
+        {"a\nb", "a\\nb"},
+        {"Unbekannte Angabe: x\n12:00:00.000 Ende: OMSI beendet.",
+         "Unbekannte Angabe: x\\n12:00:00.000 Ende: OMSI beendet."},
+        {"\r\t", "\\r\\t"},
+        {"\x1B[2J\x7F\x01", "\\x1B[2J\\x7F\\x01"},
+        {"nel\xC2\x85 ls\xE2\x80\xA8 ps\xE2\x80\xA9", "nel\\u0085 ls\\u2028 ps\\u2029"},
+        {"C:\\Spiele\\OMSI 2 \xC3\xA4\xE2\x82\xAC \xC2\xA0", "C:\\Spiele\\OMSI 2 \xC3\xA4\xE2\x82\xAC \xC2\xA0"},
+    };
+    const std::string datei = frischer_ordner("steuerzeichen") + "/k.log";
+    for (const auto& fall : faelle) {
+        const std::string& aus = fall.second;
+        SCOPED_TRACE(aus);
+        const auto e = im_kind([&] {
+            Protokoll::datei_oeffnen(plattform::utf16_wandeln(datei));
+            Protokoll::zeile("%s", fall.first.c_str());
+            return 0;
+        });
+        EXPECT_EQ(e.ausgabe, aus + "\n");
+    }
+    std::ifstream f(datei);
+    int zeilen = 0;
+    for (std::string z; std::getline(f, z);) ++zeilen;
+    EXPECT_EQ(zeilen, static_cast<int>(std::size(faelle)));
+
+    // Am Ende der 1023 Bytes kommt ein Ersatz ganz oder gar nicht.
+    for (std::size_t vorn : {1018u, 1019u, 1020u, 1021u, 1022u}) {
+        const std::string text = std::string(vorn, 'x') + "\x01" + "yyyy";
+        const auto e = im_kind([&] {
+            Protokoll::zeile("%s", text.c_str());
+            return 0;
+        });
+        const std::string erwartet = vorn + 4 <= 1023
+                                         ? std::string(vorn, 'x') + "\\x01" + std::string(1023 - vorn - 4, 'y')
+                                         : std::string(vorn, 'x');
+        EXPECT_EQ(e.ausgabe, erwartet + "\n") << vorn;
     }
 }
 
@@ -166,6 +209,34 @@ TEST(Text, UngueltigesUtf8WirdErsatzzeichen) {
         SCOPED_TRACE(ein);
         EXPECT_EQ(plattform::utf16_wandeln(ein), aus);
     }
+}
+
+// Bytes von Linux (Argumente, Pfade) kommen unveraendert zurueck; ein ungueltiges Byte wird eine
+// einzelne Ersatzhaelfte, die im Protokoll als U+FFFD erscheint.
+TEST(Text, LinuxBytesUmkehrbar) {
+    const std::pair<std::string, std::u16string> faelle[] = {
+        {"/tmp/a\xC3\xA4\xF0\x9F\x9A\x8C", u"/tmp/a\u00E4\U0001F68C"},
+        {"a\xFFz", u"a\xDCFFz"},
+        {"a\xE0\x80\x80z", u"a\xDCE0\xDC80\xDC80z"},
+        {"\xE2\x82z", u"\xDCE2\xDC82z"},
+        {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
+        {"\xF0\x9F\x9A", u"\xDCF0\xDC9F\xDC9A"},
+        {"\xC3\xC3\xA4", u"\xDCC3\u00E4"},
+        {"\xEF\xBF\xBD", u"\uFFFD"},  // ein echtes U+FFFD bleibt eines
+    };
+    for (const auto& [ein, aus] : faelle) {
+        SCOPED_TRACE(ein);
+        const std::u16string breit = plattform::ersatz::umkehrbar_utf16(ein);
+        EXPECT_EQ(breit, aus);
+        EXPECT_EQ(plattform::ersatz::umkehrbar_bytes(breit), ein);
+    }
+    EXPECT_EQ(utf8(plattform::ersatz::umkehrbar_utf16("a\xFFz")), "a\xEF\xBF\xBDz");
+    // Alle Folgen aus zwei Bytes kommen unveraendert zurueck.
+    for (int x = 0; x < 256; ++x)
+        for (int y = 1; y < 256; ++y) {
+            const std::string zwei{static_cast<char>(x ? x : 'a'), static_cast<char>(y)};
+            ASSERT_EQ(plattform::ersatz::umkehrbar_bytes(plattform::ersatz::umkehrbar_utf16(zwei)), zwei);
+        }
 }
 
 TEST(Uhr, SekundenBeginnenBeiNullUndSteigen) {

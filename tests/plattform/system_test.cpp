@@ -123,6 +123,37 @@ TEST(Dateien, SchreibzeitFolgtAenderungen) {
     EXPECT_EQ(datei_schreibzeit(breit(p)), 0u);
 }
 
+// Dieselbe Datei erkennt man an ihrer Kennung, nicht an der Schreibweise ihres Pfads.
+TEST(Dateien, KennungGleichFuerJedeSchreibweise) {
+    const fs::path o = tempordner() / "kennung";
+    fs::create_directories(o / "unter");
+    schreiben(o / "a.ini", "bild_an=1\n");
+    schreiben(o / "b.ini", "bild_an=1\n");
+    Dateikennung a, umweg, b, verknuepft;
+    ASSERT_TRUE(datei_kennung(breit(o / "a.ini"), a));
+    ASSERT_TRUE(datei_kennung(breit(o / "unter" / ".." / "." / "a.ini"), umweg));
+    ASSERT_TRUE(datei_kennung(breit(o / "b.ini"), b));
+    EXPECT_EQ(a, umweg);
+    EXPECT_FALSE(a == b);
+    std::error_code f;
+    fs::create_hard_link(o / "a.ini", o / "harter-link.ini", f);
+    if (!f) {
+        ASSERT_TRUE(datei_kennung(breit(o / "harter-link.ini"), verknuepft));
+        EXPECT_EQ(a, verknuepft);
+    }
+    // Auch eine offene Datei, etwa das laufende Protokoll, hat ihre Kennung.
+    std::FILE* offen = datei_anhaengen(breit(o / "b.ini"));
+    ASSERT_NE(offen, nullptr);
+    Dateikennung b_offen;
+    EXPECT_TRUE(datei_kennung(breit(o / "b.ini"), b_offen));
+    EXPECT_EQ(b, b_offen);
+    std::fclose(offen);
+
+    Dateikennung keine;
+    EXPECT_FALSE(datei_kennung(breit(o / "fehlt.ini"), keine));
+    EXPECT_FALSE(datei_kennung(u"", keine));
+}
+
 TEST(Dateien, AnhaengenUndUnschreibbarerPfad) {
     const fs::path p = tempordner() / "protokoll.log";
     fs::remove(p);

@@ -33,6 +33,29 @@ Kindergebnis starten(const std::vector<std::string>& args, const std::string& or
 
 std::string ich() { return std::to_string(getpid()); }
 
+std::vector<std::string> laufumgebung(const std::string& ordner) {
+    return {"XDG_RUNTIME_DIR=" + ordner, "APPDATA=" + ordner + "/appdata"};
+}
+
+const std::string einstellungszeile =
+    "Einstellungen: Farbe und Belichtung an, Ueberstrahlen an, Kantenglaettung an, Schaerfen 35 %";
+
+// Das Programm mit einem Spiel als Kindprozess: der Ersatz-Desktop des Programms haelt kein
+// Fenster dieses Spiels, also wartet die Ueberwachung. 'danach' handelt, wenn sie eine Weile
+// gewartet hat; dann muss das Programm von selbst enden.
+template <class F>
+Kindergebnis mit_spiel(std::vector<std::string> args, const std::string& ordner, const std::string& letzte_startzeile,
+                       F danach) {
+    Wartekind spiel;
+    args.insert(args.begin(), {"--omsi", std::to_string(spiel.kennung())});
+    Laufendes p(programm, args, laufumgebung(ordner));
+    EXPECT_TRUE(p.zeile_abwarten(letzte_startzeile));
+    usleep(1200000);  // einige Runden des Wartens auf das Fenster
+    EXPECT_TRUE(p.laeuft());
+    danach(spiel);
+    return p.abwarten();
+}
+
 }  // namespace
 
 TEST(Programm, EndenOhneSpiel) {
@@ -51,6 +74,8 @@ TEST(Programm, EndenOhneSpiel) {
         {{"--omsi", "1", "Gr\xC3\xBC\xC3\x9F" "e"}, 1, {"Unbekannte Angabe: Gr\xC3\xBC\xC3\x9F" "e", aufruf}},
         // Eine ueberlange Null im Argument macht daraus keine bekannte Angabe.
         {{"--umgebung\xE0\x80\x80"}, 1, {"Unbekannte Angabe: --umgebung\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", aufruf}},
+        // Ein Zeilenwechsel im Argument taeuscht keine eigene Zeile vor.
+        {{"--omsi", "1", "x\nEnde: OMSI beendet."}, 1, {"Unbekannte Angabe: x\\nEnde: OMSI beendet.", aufruf}},
         {{"--umgebung"}, 0, {startzeile}},
         {{"--umgebung", "--omsi", "1"}, 0, {startzeile}},
     };
@@ -91,18 +116,18 @@ TEST(Programm, EinstellungenEntscheidenUeberDenLauf) {
     EXPECT_EQ(aus.code, 0);
     EXPECT_EQ(aus.zeilen(), (std::vector<std::string>{startzeile, "Bildverbesserung ist aus (bild_an) - nichts zu tun."}));
 
-    // --erzwingen: weiter mit allen Vorgaben, bis zur Uebergabe an die Ueberwachung.
-    const auto erzwungen = starten({"--omsi", ich(), "--erzwingen"}, o);
-    const auto z = erzwungen.zeilen();
-    ASSERT_GE(z.size(), 2u);
-    EXPECT_EQ(z[1], "Einstellungen: Farbe und Belichtung an, Ueberstrahlen an, Kantenglaettung an, Schaerfen 35 %");
+    // --erzwingen: weiter mit allen Vorgaben bis in die Ueberwachung.
+    const auto erzwungen = mit_spiel({"--erzwingen"}, o, einstellungszeile, [](Wartekind& s) { s.toeten(); });
+    EXPECT_EQ(erzwungen.zeilen(), (std::vector<std::string>{startzeile, einstellungszeile, "Ende: OMSI beendet."}));
 
     // Die Vorgabedatei unter APPDATA wird gelesen.
     std::filesystem::create_directories(o + "/appdata/Kranich");
     std::ofstream(o + "/appdata/Kranich/settings.ini") << "[Bild]\nbild_an=1\nbild_smaa=0\n";
-    const auto an = starten({"--omsi", ich()}, o);
-    ASSERT_GE(an.zeilen().size(), 2u);
-    EXPECT_EQ(an.zeilen()[1], "Einstellungen: Farbe und Belichtung an, Ueberstrahlen an, Kantenglaettung aus, Schaerfen 35 %");
+    const std::string ohne_smaa =
+        "Einstellungen: Farbe und Belichtung an, Ueberstrahlen an, Kantenglaettung aus, Schaerfen 35 %";
+    const auto an = mit_spiel({}, o, ohne_smaa, [](Wartekind& s) { s.toeten(); });
+    EXPECT_EQ(an.code, 0);
+    EXPECT_EQ(an.zeilen(), (std::vector<std::string>{startzeile, ohne_smaa, "Ende: OMSI beendet."}));
 
     // Ein Spiel, das nicht (mehr) laeuft, ist nicht erreichbar.
     const auto weg = starten({"--omsi", "2147483000", "--erzwingen"}, o);
@@ -117,7 +142,7 @@ TEST(Programm, ZweiterStartEndetSofort) {
         setenv("XDG_RUNTIME_DIR", o.c_str(), 1);
         bool schon_da = false;
         plattform::einzelinstanz_anlegen(u"Local\\Kranich-Bild", schon_da);
-        const auto zweiter = starten({"--omsi", ich(), "--erzwingen"}, o);
+        const auto zweiter = starten({"--omsi", ich(), "--erzwingen"}, o);  // endet vor der Ueberwachung
         std::printf("%d|%s", zweiter.code, zweiter.ausgabe.c_str());
         return schon_da ? 1 : 0;
     });
@@ -197,4 +222,82 @@ TEST(Programm, SucheFindetOmsiInJederSchreibweise) {
     waitpid(spiel, nullptr, 0);
     EXPECT_EQ(e.code, 0);
     EXPECT_EQ(e.zeilen().back(), "Bildverbesserung ist aus (bild_an) - nichts zu tun.");
+}
+
+TEST(Programm, UeberwachungEndetMitSpielLauncherUndEinstellungen) {
+    // Das Spiel endet, der Launcher endet, die Datei schaltet ab: jedes beendet das Warten auf
+    // das Fenster mit Code 0 und seiner Zeile.
+    const std::string o = frischer_ordner("ueberwachung");
+    const std::string datei = o + "/launcher.ini";
+    std::ofstream(datei) << "sprache=de\nbild_an=1\n";
+
+    const auto spiel = mit_spiel({"--einstellungen", datei}, o, einstellungszeile, [](Wartekind& s) { s.toeten(); });
+    EXPECT_EQ(spiel.code, 0);
+    EXPECT_EQ(spiel.zeilen(), (std::vector<std::string>{startzeile, einstellungszeile, "Ende: OMSI beendet."}));
+
+    Wartekind launcher;
+    const auto ohne_launcher = mit_spiel({"--eltern", std::to_string(launcher.kennung()), "--einstellungen", datei}, o,
+                                         einstellungszeile, [&](Wartekind&) { launcher.toeten(); });
+    EXPECT_EQ(ohne_launcher.code, 0);
+    EXPECT_EQ(ohne_launcher.zeilen().back(), "Ende: Launcher beendet.");
+
+    const auto abgeschaltet = mit_spiel({"--einstellungen", datei}, o, einstellungszeile, [&](Wartekind&) {
+        std::ofstream(datei, std::ios::trunc) << "sprache=de\nbild_an=0\n";
+        // Die Schreibzeit soll sich sicher von der gelesenen unterscheiden.
+        std::filesystem::last_write_time(datei, std::filesystem::last_write_time(datei) + std::chrono::seconds(2));
+    });
+    EXPECT_EQ(abgeschaltet.code, 0);
+    EXPECT_EQ(abgeschaltet.zeilen(), (std::vector<std::string>{startzeile, einstellungszeile, "Ende: abgeschaltet."}));
+}
+
+TEST(Programm, ProtokollNieInDieEinstellungsdatei) {
+    // Dieselbe Datei unter anderer Schreibweise; einmal schon da, einmal noch nicht.
+    const std::string o = frischer_ordner("protokoll-einstellungen");
+    std::filesystem::create_directories(o + "/unter");
+    const std::string datei = o + "/launcher.ini";
+    const std::string inhalt = "sprache=de\nbild_an=1\n";
+    const std::string hinweis = "Die Protokolldatei ist die Einstellungsdatei des Launchers - sie wird nicht benutzt.";
+    std::ofstream(datei) << inhalt;
+    const auto da = mit_spiel({"--einstellungen", datei, "--protokoll", o + "/unter/../launcher.ini"}, o,
+                              einstellungszeile, [](Wartekind& s) { s.toeten(); });
+    EXPECT_EQ(da.code, 0);
+    EXPECT_EQ(da.zeilen(), (std::vector<std::string>{hinweis, startzeile, einstellungszeile, "Ende: OMSI beendet."}));
+    std::ifstream f(datei, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), inhalt);
+
+    const auto fehlt = starten({"--omsi", "2147483000", "--einstellungen", o + "/neu.ini", "--protokoll",
+                                o + "/./neu.ini", "--erzwingen"},
+                               o);
+    EXPECT_EQ(fehlt.code, 5);
+    ASSERT_FALSE(fehlt.zeilen().empty());
+    EXPECT_EQ(fehlt.zeilen()[0], hinweis);
+    EXPECT_EQ(std::filesystem::file_size(o + "/neu.ini"), 0u);
+
+    // Die Vorgabedatei unter APPDATA zaehlt ebenso; eine andere Datei bekommt das Protokoll.
+    std::filesystem::create_directories(o + "/appdata/Kranich");
+    std::ofstream(o + "/appdata/Kranich/settings.ini") << "bild_an=0\n";
+    const auto vorgabe = starten({"--omsi", ich(), "--protokoll", o + "/appdata/Kranich/../Kranich/settings.ini"}, o);
+    EXPECT_EQ(vorgabe.zeilen()[0], hinweis);
+    const auto anders = starten({"--omsi", ich(), "--protokoll", o + "/k.log"}, o);
+    EXPECT_EQ(anders.zeilen()[0], startzeile);
+    EXPECT_GT(std::filesystem::file_size(o + "/k.log"), 0u);
+}
+
+TEST(Programm, PfadeAusUngueltigemUtf8BleibenUnveraendert) {
+    // Ein Byte, das kein UTF-8 ist, darf nicht zu U+FFFD werden: sonst oeffnete das Programm die
+    // Datei, deren Name U+FFFD wirklich enthaelt.
+    const std::string o = frischer_ordner("roh");
+    const std::string roh = o + "/einst\xFF\xC3.ini", ersetzt = o + "/einst\xEF\xBF\xBD\xEF\xBF\xBD.ini";
+    std::ofstream(roh) << "bild_an=1\nbild_smaa=0\n";
+    std::ofstream(ersetzt) << "bild_an=1\n";
+    const std::string ohne_smaa =
+        "Einstellungen: Farbe und Belichtung an, Ueberstrahlen an, Kantenglaettung aus, Schaerfen 35 %";
+    const std::string log = o + "/k\xFE.log";
+    const auto e = mit_spiel({"--einstellungen", roh, "--protokoll", log}, o, ohne_smaa,
+                             [](Wartekind& s) { s.toeten(); });
+    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.zeilen(), (std::vector<std::string>{startzeile, ohne_smaa, "Ende: OMSI beendet."}));
+    ASSERT_TRUE(std::filesystem::exists(log));
+    EXPECT_GT(std::filesystem::file_size(log), 0u);
+    EXPECT_FALSE(std::filesystem::exists(o + "/k\xEF\xBF\xBD.log"));
 }
