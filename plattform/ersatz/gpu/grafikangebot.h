@@ -44,6 +44,7 @@ struct Grafikangebot {
     bool fabrik2 = true;                 // IDXGIFactory2 vorhanden
     bool mehrfadenschutz = true;         // ID3D10Multithread vorhanden
     bool dxgigeraet1 = true;             // IDXGIDevice1 vorhanden
+    bool zeitstempel_unterbrochen = false;  // GetData der Unterbrechungsabfrage meldet Disjoint
 
     // Spuren der Aufrufe.
     std::vector<std::vector<std::uint32_t>> anlegeversuche;  // Stufenliste je D3D11CreateDevice

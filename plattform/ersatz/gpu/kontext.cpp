@@ -2,6 +2,7 @@
 // zeichnet jeden Draw, jede Kopie und jedes Leeren in den offenen Befehlsstapel auf.
 #include <cstring>
 
+#include "plattform/ersatz/gpu/grafikangebot.h"
 #include "plattform/ersatz/gpu/kern.h"
 #include "plattform/ersatz/stoerung.h"
 
@@ -316,7 +317,8 @@ public:
             Zeitstempelunterbrechung u;
             double periode = kern->eigenschaften.limits.timestampPeriod;  // ns je Zeitstempel
             u.frequenz = periode > 0 ? static_cast<std::uint64_t>(1e9 / periode + 0.5) : 0;
-            u.unterbrochen = 0;
+            // Eine echte Karte meldet das, wenn sich ihr Takt mitten in der Messung aendert.
+            u.unterbrochen = ersatz::grafikangebot().zeitstempel_unterbrochen ? 1 : 0;
             std::memcpy(daten, &u, sizeof u);
         }
         return s_ok;
