@@ -15,6 +15,7 @@
 #include "selbsttest/effektpruefung.h"
 #include "selbsttest/leistung.h"
 #include "selbsttest/probebild.h"
+#include "selbsttest/probefenster.h"
 #include "selbsttest/probelauf.h"
 #include "selbsttest/pruefpunkt.h"
 #include "selbsttest/schirmbild.h"
@@ -24,9 +25,7 @@ using namespace plattform;
 
 namespace {
 
-constexpr Farbe magenta = 0xFF00FFu;
 constexpr Farbe fleck1_umgekehrt = 0xD7D737u;  // Fleck 1 unter dem Pruefbild
-constexpr std::uint32_t nur_reihenfolge = lage::ohne_ort | lage::ohne_groesse | lage::ohne_aktivieren;
 
 // Die Einstellungsdatei eines Launchers, mit allem, was das Lesen aushalten muss: fremde
 // Schluessel davor und danach, andere Schreibweise und Leerzeichen um das Gleichheitszeichen.
@@ -61,62 +60,6 @@ void einstellungen_pruefen() {
     Einstellungen ohne;
     const bool ohne_gelesen = einstellungen_lesen(pfad, ohne);
     pruefpunkt_melden("Ohne Datei: Bildverbesserung aus", !ohne_gelesen && ohne.an == 0, "%s", "");
-}
-
-std::intptr_t leiste_fensterfunktion(Fenstergriff fenster, std::uint32_t n, std::uintptr_t w, std::intptr_t l) {
-    switch (n) {
-        case nachricht::hintergrund:
-            return 1;
-        case nachricht::malen: {
-            Ref<Zeichenflaeche> dc;
-            Rechteck k;
-            if (gelungen(malen_beginnen(fenster, dc)) && klientrechteck(fenster, k)) dc->rechteck_fuellen(k, magenta);
-            return 0;  // dc loslassen ist EndPaint
-        }
-        default:
-            return fenster_standard(fenster, n, w, l);
-    }
-}
-
-void klassen_anmelden() {
-    Fensterklasse quelle;
-    quelle.name = u"KranichBildProbeQuelle";
-    quelle.funktion = probebild_fensterfunktion;
-    quelle.pfeilzeiger = true;
-    klasse_anmelden(quelle);
-    Fensterklasse leiste;
-    leiste.name = u"KranichBildProbeLeiste";
-    leiste.funktion = leiste_fensterfunktion;
-    leiste.pfeilzeiger = true;
-    klasse_anmelden(leiste);
-}
-
-// Aussenrechteck fuer einen Klientbereich der Quelle.
-Rechteck quelle_aussen(std::int32_t breite, std::int32_t hoehe) {
-    Rechteck r{0, 0, breite, hoehe};
-    aussenrechteck_berechnen(r, stil::ueberlappt, exstil::immer_oben);
-    return r;
-}
-
-Fenstergriff quelle_anlegen() {
-    const Rechteck r = quelle_aussen(640, 360);
-    Fensteranlage a;
-    a.klasse = u"KranichBildProbeQuelle";
-    a.titel = u"Kranich Bildprobe";
-    a.stil = stil::ueberlappt;
-    a.exstil = exstil::immer_oben;
-    a.x = 120;
-    a.y = 120;
-    a.breite = r.breite();
-    a.hoehe = r.hoehe();
-    Fenstergriff f = 0;
-    fenster_anlegen(a, f);
-    fenster_zeigen(f, zeigen::ohne_aktivieren);
-    fenster_setzen(f, einfuegen_immer_oben, 0, 0, 0, 0, nur_reihenfolge);
-    fenster_auffrischen(f);
-    neumalen().fenster = f;
-    schlafen(200);
-    return f;
 }
 
 bool sichtbar(Fenstergriff f) { return f && fenster_gibt_es(f) && fenster_sichtbar(f); }
@@ -166,34 +109,15 @@ void bild_pruefen(Ablauf& a, Fenstergriff quelle) {
                       reinterpret_cast<void*>(quelle), reinterpret_cast<void*>(a.ueberlagerung.fenster));
 }
 
-Fenstergriff leiste_anlegen(Fenstergriff quelle) {
-    Punkt p{40, 150};
-    klient_zu_schirm(quelle, p);
-    Fensteranlage a;
-    a.klasse = u"KranichBildProbeLeiste";
-    a.titel = u"";
-    a.stil = stil::aufklapp;
-    a.exstil = exstil::nicht_aktivieren | exstil::werkzeug | exstil::immer_oben;
-    a.x = p.x;
-    a.y = p.y;
-    a.breite = 200;
-    a.hoehe = 60;
-    Fenstergriff f = 0;
-    fenster_anlegen(a, f);
-    fenster_zeigen(f, zeigen::ohne_aktivieren);
-    fenster_auffrischen(f);
-    return f;
-}
-
 // Die Schichten: eine Leiste des Spiels ueber dem Spiel, Vollbild (oberste Schicht) und Fenstermodus.
 void schichten_pruefen(Ablauf& a, Fenstergriff quelle) {
-    const Fenstergriff leiste = leiste_anlegen(quelle);
+    const Fenstergriff leiste = probeleiste_anlegen(quelle);
     laufen_lassen(a, 0.4);
     const Fenstergriff ue = a.ueberlagerung.fenster;
 
     Schirmbild g;
     klient_abgreifen(quelle, g);
-    pruefpunkt_melden("Client-Fenster bleibt ueber dem Bild", farbabstand(g.farbe(140, 180), magenta) < 9, "ist %06X",
+    pruefpunkt_melden("Client-Fenster bleibt ueber dem Bild", farbabstand(g.farbe(140, 180), probe_magenta) < 9, "ist %06X",
                       g.farbe(140, 180));
     pruefpunkt_melden("Ueberlagerung liegt direkt ueber dem Spiel", fenster_darueber(quelle) == ue, "%s", "");
 
@@ -204,7 +128,7 @@ void schichten_pruefen(Ablauf& a, Fenstergriff quelle) {
     pruefpunkt_melden("Vollbild: Ueberlagerung zieht in die oberste Schicht mit",
                       (fenster_exstil(ue) & exstil::immer_oben) && fenster_darueber(quelle) == ue, "%s", "");
     klient_abgreifen(quelle, g);
-    pruefpunkt_melden("Vollbild: Client-Fenster weiter obenauf", farbabstand(g.farbe(140, 180), magenta) < 9,
+    pruefpunkt_melden("Vollbild: Client-Fenster weiter obenauf", farbabstand(g.farbe(140, 180), probe_magenta) < 9,
                       "ist %06X", g.farbe(140, 180));
     pruefpunkt_melden("Vollbild: Bild weiter bearbeitet", farbabstand(g.farbe(60, 50), fleck1_umgekehrt) < 9, "%s",
                       "");
@@ -225,7 +149,7 @@ void schichten_pruefen(Ablauf& a, Fenstergriff quelle) {
 void bewegung_pruefen(Ablauf& a, Fenstergriff quelle) {
     Rechteck w;
     fensterrechteck(quelle, w);
-    const Rechteck neu = quelle_aussen(800, 450);
+    const Rechteck neu = probequelle_aussen(800, 450);
     fenster_setzen(quelle, einfuegen_oben, w.links + 60, w.oben + 40, neu.breite(), neu.hoehe(),
                    lage::ohne_reihenfolge | lage::ohne_aktivieren);
     neu_malen_lassen(quelle, false);
@@ -268,8 +192,10 @@ int selbsttest() {
     pruefpunkt_melden("Mauszeiger ausblendbar", f.mauszeiger_ausblendbar, "%s", "");
     if (!f.aufnahme_moeglich) return zusammenfassen();
 
-    klassen_anmelden();
-    const Fenstergriff quelle = quelle_anlegen();
+    probeklassen_anmelden();
+    const Fenstergriff quelle = probequelle_anlegen(640, 360);
+    neumalen().fenster = quelle;
+    schlafen(200);
 
     // Das Pruefbild an: so zeigt sich auf dem Schirm, ob das Bild durch die Kette ging.
     Einstellungen probe;
