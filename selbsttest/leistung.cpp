@@ -37,14 +37,16 @@ Ergebnis abholen(Grafikkontext& k, Abfrage* a, void* daten, std::uint32_t groess
     return e;
 }
 
+double zeit_melden(const Messung& m, const char* bezeichnung, double ms) {
+    Protokoll::zeile("  Leistung %dx%d, %s: %.2f ms je Bild (%s)", m.breite, m.hoehe, bezeichnung, ms,
+                     m.geraet.name.c_str());
+    return ms;
+}
+
 double leistung_einmal(Messung& m, const Einstellungen& e, const char* bezeichnung) {
     Grafikkontext& k = *m.geraet.kontext;
-    if (!m.zielansicht || !m.unterbrechung || !m.anfang || !m.ende) {
-        // Ohne Ziel oder Abfragen gibt es nichts zu messen; rechnen ins Leere stuerzte ab.
-        Protokoll::zeile("  Leistung %dx%d, %s: %.2f ms je Bild (%s)", m.breite, m.hoehe, bezeichnung, -1.0,
-                         m.geraet.name.c_str());
-        return -1.0;
-    }
+    // Ohne Ziel oder Abfragen gibt es nichts zu messen; rechnen ins Leere stuerzte ab.
+    if (!m.zielansicht || !m.unterbrechung || !m.anfang || !m.ende) return zeit_melden(m, bezeichnung, -1.0);
     for (int i = 0; i < aufwaermen; ++i) m.effekte.rechnen(m.zielansicht.get(), e, i * zeitschritt, zeitschritt);
     // Ein GPU-Abschnitt ueber alle Bilder: so zaehlt weder das Abschicken der CPU noch eine
     // Abfrage je Bild mit.
@@ -59,10 +61,8 @@ double leistung_einmal(Messung& m, const Einstellungen& e, const char* bezeichnu
     const bool gelesen = gelungen(abholen(k, m.unterbrechung.get(), &u, sizeof u)) &&
                          gelungen(abholen(k, m.anfang.get(), &anfang, sizeof anfang)) &&
                          gelungen(abholen(k, m.ende.get(), &ende, sizeof ende));
-    const double ms = gelesen ? zeit_je_bild(anfang, ende, u.frequenz, u.unterbrochen != 0, gemessen) : -1.0;
-    Protokoll::zeile("  Leistung %dx%d, %s: %.2f ms je Bild (%s)", m.breite, m.hoehe, bezeichnung, ms,
-                     m.geraet.name.c_str());
-    return ms;
+    return zeit_melden(m, bezeichnung,
+                       gelesen ? zeit_je_bild(anfang, ende, u.frequenz, u.unterbrochen != 0, gemessen) : -1.0);
 }
 
 bool vorbereiten(Messung& m) {

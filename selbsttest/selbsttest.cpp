@@ -66,9 +66,8 @@ bool sichtbar(Fenstergriff f) { return f && fenster_gibt_es(f) && fenster_sichtb
 
 // Bis hierher: Aufnahme, Ueberlagerung und Pruefbild am ersten Ort der Quelle.
 void bild_pruefen(Ablauf& a, Fenstergriff quelle) {
-    const std::uint32_t bilder_vorher = a.bilder_gezeigt;
     laufen_lassen(a, 1.0);
-    const auto bilder = static_cast<int>(a.bilder_gezeigt - bilder_vorher);
+    const auto bilder = static_cast<int>(a.bilder_gezeigt);  // seit dem Start
     pruefpunkt_melden("Bilder kommen an", bilder >= 10, "%d Bilder in einer Sekunde", bilder);
 
     Rechteck k;

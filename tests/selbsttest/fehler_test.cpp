@@ -9,6 +9,7 @@
 
 #include "ablauf/ablauf.h"
 #include "plattform/ersatz/angebot.h"
+#include "plattform/ersatz/gpu/grafikangebot.h"
 #include "plattform/ersatz/stoerung.h"
 #include "plattform/fenster.h"
 #include "plattform/system.h"
@@ -58,7 +59,7 @@ Kindergebnis effekte_mit(bool uebermalen, Uebergabe uebergabe) {
         effekte_pruefen(p);
         a.effekte.beobachter = nullptr;
         a.beenden();
-        return 0;
+        return ersatz::vulkan_pruefmeldungen() == 0 ? 0 : 91;
     });
 }
 

@@ -42,7 +42,7 @@ TEST(SelbsttestProgramm, AllesBestandenMitVierBildern) {
         }
         if (z.rfind("Selbsttest: ", 0) == 0) zusammenfassung = z;
     }
-    EXPECT_GT(punkte, 60);
+    EXPECT_EQ(punkte, 48);  // keiner fehlt, keiner kommt doppelt (etwa ein verdecktes Fenster)
     EXPECT_EQ(bestanden, punkte);
     EXPECT_EQ(zusammenfassung, "Selbsttest: " + std::to_string(punkte) + " von " + std::to_string(punkte) +
                                    " bestanden");

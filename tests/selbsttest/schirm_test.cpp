@@ -121,6 +121,7 @@ TEST(Schirm, VerdecktesFensterWirdBenannt) {
 TEST(Leistung, MisstDreiVariantenUndOhneGrafikkarteDenFehler) {
     const auto e = im_kind([] {
         leistung_messen(64, 48);
+        if (ersatz::vulkan_pruefmeldungen() != 0) return 99;
         ersatz::grafikangebot().adapter.clear();
         leistung_messen(1920, 1080);
         return pruefstand().bestanden * 10 + pruefstand().gesamt;
@@ -138,4 +139,18 @@ TEST(Leistung, MisstDreiVariantenUndOhneGrafikkarteDenFehler) {
         << z[4];
     EXPECT_EQ(z[5], "  (Leistungsmessung 1920x1080)");
     EXPECT_EQ(z[6], "  [FEHL] Leistungsmessung: Geraet - keine Grafikkarte gefunden");
+}
+
+// Ein Taktwechsel mitten in der Messung macht die Zeit wertlos: -1.00 ms, und der Punkt scheitert.
+TEST(Leistung, UnterbrocheneMessungScheitert) {
+    const auto e = im_kind([] {
+        ersatz::grafikangebot().zeitstempel_unterbrochen = true;
+        leistung_messen(32, 16);
+        return pruefstand().bestanden * 10 + pruefstand().gesamt;
+    });
+    EXPECT_EQ(e.code, 1);
+    const auto z = e.zeilen();
+    ASSERT_EQ(z.size(), 5u) << e.ausgabe;
+    EXPECT_TRUE(z[1].find(", alles an: -1.00 ms je Bild (") != std::string::npos) << z[1];
+    EXPECT_EQ(z[4], "  [FEHL] Leistung 32x16 messbar - -1.00 ms");
 }
