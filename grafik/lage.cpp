@@ -66,7 +66,8 @@ LageErgebnis Ueberlagerung::lage_nachfuehren(Fenstergriff omsi, const Rechteck& 
     if (!sichtbar) r.aenderungen |= lage_bit::gezeigt;
     else if (darueber != fenster) darueber_merken(fenster, omsi, darueber, r);
 
-    // Erst die Schicht: das Einfuegen hinter ein Fenster der anderen Schicht wechselte sie nicht.
+    // Erst die Schicht, mit HWND_TOPMOST oder HWND_NOTOPMOST: das Einfuegen hinter ein Fenster
+    // wechselt sie nur, wenn die Ueberlagerung dabei zwischen zwei Fenster der anderen Schicht kommt.
     if (immer_oben(fenster) != omsi_oben) {
         r.aenderungen |= lage_bit::schicht;
         fenster_setzen(fenster, omsi_oben ? einfuegen_immer_oben : einfuegen_nicht_immer_oben, 0, 0, 0, 0,

@@ -232,8 +232,15 @@ float4 haupt(Pixel p) : SV_Target0
     float4 o1 = uv.xyxy + m.xyxy * float4(-0.125, -0.25, -0.125, 1.25);
     float4 o2 = float4(o0.x, o0.z, o1.y, o1.w) + float4(m.x, m.x, m.y, m.y) * float4(-2.0, 2.0, -2.0, 2.0) * suchschritte;
 
-    float4 gewichte = float4(0.0, 0.0, 0.0, 0.0);
     float2 e = kante_mitte(uv);
+    // Die meisten Punkte haben keine Kante: dann gibt es nichts zu suchen und nichts zu
+    // mischen. Eine Grafikkarte spart so fuer jede Gruppe ohne Kante die rund zehn
+    // Abtastungen der Suchen und Flaechenanteile; lavapipe rechnet den Rest fuer die
+    // Gruppe trotzdem (siehe oben), dort kostet und spart das nichts Messbares.
+    [branch] if (e.r <= 0.0 && e.g <= 0.0)
+        return float4(0.0, 0.0, 0.0, 0.0);
+
+    float4 gewichte = float4(0.0, 0.0, 0.0, 0.0);
 
     // Kante oben: erst die Enden der Diagonalen.
     float4 d1 = float4(0.0, 0.0, 0.0, 0.0);

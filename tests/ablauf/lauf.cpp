@@ -69,6 +69,8 @@ Fenstergriff omsi_anlegen(const Rechteck& klient, bool ueberlappt) {
     Fenstergriff f = 0;
     fenster_anlegen(a, f);
     EXPECT_NE(f, 0u);
+    // Gleich malen: sonst naehme die Aufnahme als erstes Bild ein ungemaltes Fenster.
+    fenster_auffrischen(f);
     return f;
 }
 

@@ -85,7 +85,9 @@ TEST(Grafikzeit, NurUngestoerteMessungenZaehlen) {
         u.unterbrochen = f.unterbrochen;
         double ms = -1;
         EXPECT_EQ(grafikzeit_berechnen(u, f.anfang, f.ende, ms), f.zaehlt) << f.fall;
-        if (f.zaehlt) EXPECT_NEAR(ms, f.ms, 1e-9) << f.fall;
+        if (f.zaehlt) {
+            EXPECT_NEAR(ms, f.ms, 1e-9) << f.fall;
+        }
     }
     Grafikzeiten z;
     for (double ms : {2.0, 5.0, 3.0}) z.hinzufuegen(ms);

@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <cmath>
+#include <string>
 #include <thread>
 
+#include "grafik/ueberlagerung.h"
 #include "plattform/ereignis.h"
 #include "plattform/ersatz/desktop/bedienung.h"
 #include "plattform/ersatz/praesentation.h"
@@ -17,6 +19,7 @@
 #include "start/omsi_fenster.h"
 #include "tests/plattform/fenster_anlage.h"
 #include "tests/plattform/grab.h"
+#include "tests/plattform/grafik_anlage.h"
 #include "tests/plattform/hilfen.h"
 
 using namespace plattform;
@@ -133,6 +136,43 @@ TEST_F(Desktop, KlickDurchDieUeberlagerungAktiviertDasFensterDarunter) {
     EXPECT_EQ(ez::klicken({700, 200}), anderes);
     EXPECT_EQ(vordergrundfenster(), spiel);
     EXPECT_EQ(ez::klicken({1500, 900}), 0u);
+}
+
+// Der Lagedurchgang mit dem, was nur der Ersatz kann: ein Klick durch das Bild holt das Spiel
+// nach oben, der naechste Durchgang legt das Bild wieder direkt darueber; ein verhuelltes Spiel
+// (anderer virtueller Desktop) versteckt es einmal.
+TEST_F(Desktop, LagedurchgangNachKlickUndVerhuellen) {
+    hilfe::Grafik g;
+    ASSERT_TRUE(hilfe::grafik_anlegen(g));
+    const Fenstergriff spiel = ueberlappt(200, 150, 480, 300);
+    Ueberlagerung u;
+    std::string text;
+    ASSERT_TRUE(u.anlegen(g.geraet.get(), g.fabrik.get(), text)) << text;
+    const Rechteck innen{200, 150, 680, 450};
+    auto durchgang = [&] {
+        std::uint32_t verhuellt = 0;
+        const bool anzeigen = gelungen(verhuellung(spiel, verhuellt)) && verhuellt == 0;
+        return u.lage_nachfuehren(spiel, innen, anzeigen).aenderungen;
+    };
+    EXPECT_EQ(durchgang(), lage_bit::gezeigt | lage_bit::verschoben);
+    ASSERT_EQ(fenster_darueber(spiel), u.fenster);
+
+    EXPECT_EQ(ez::klicken({440, 300}), spiel) << "der Klick geht durch das Bild";
+    EXPECT_EQ(vordergrundfenster(), spiel);
+    EXPECT_EQ(fenster_darunter(spiel), u.fenster);
+    const LageErgebnis r = u.lage_nachfuehren(spiel, innen, true);
+    EXPECT_EQ(r.aenderungen, lage_bit::reihenfolge);
+    EXPECT_TRUE(r.omsi_ueber_bild);
+    EXPECT_EQ(fenster_darueber(spiel), u.fenster);
+    EXPECT_EQ(vordergrundfenster(), spiel);
+
+    ASSERT_TRUE(ez::fenster_verhuellen(spiel, true));
+    EXPECT_EQ(durchgang(), lage_bit::versteckt);
+    EXPECT_EQ(durchgang(), 0u);
+    ez::fenster_verhuellen(spiel, false);
+    EXPECT_EQ(durchgang(), lage_bit::gezeigt);
+    EXPECT_EQ(fenster_darueber(spiel), u.fenster);
+    u.freigeben();
 }
 
 // Ein Fenster mit Bildkette zeigt sein letztes Bild gestreckt auf den Klientbereich.

@@ -161,6 +161,43 @@ TEST_F(Fenster, EinfuegenUeberDieSchichtgrenze) {
     EXPECT_EQ(reihenfolge(), (V{n1, n2, o2, o1}));
 }
 
+// Was die Platzierung der Ueberlagerung braucht: Aktivieren holt ein Fenster nach oben in seiner
+// Schicht, nie ueber die Schicht "immer oben"; Verstecken und Zeigen ohne Reihenfolge lassen es an
+// seinem Platz; HWND_TOP mit SWP_NOACTIVATE ordnet, ohne zu aktivieren.
+TEST_F(Fenster, AktivierenUndZeigenInDerSchicht) {
+    const Fenstergriff a = anlegen({50, 50, 250, 200}), b = anlegen({60, 60, 260, 210});
+    const Fenstergriff t = anlegen({70, 70, 270, 220}, stil::aufklapp, exstil::immer_oben);
+    using V = std::vector<Fenstergriff>;
+    ASSERT_TRUE(immer_oben(t));
+    ASSERT_EQ(reihenfolge(), (V{t, b, a}));
+
+    const std::uint32_t ohne_lage = lage::ohne_ort | lage::ohne_groesse;
+    EXPECT_TRUE(fenster_setzen(a, einfuegen_oben, 0, 0, 0, 0, ohne_lage));  // aktiviert
+    EXPECT_EQ(vordergrundfenster(), a);
+    EXPECT_EQ(reihenfolge(), (V{t, a, b}));
+    EXPECT_FALSE(immer_oben(a));
+
+    const std::uint32_t still = ohne_lage | lage::ohne_reihenfolge | lage::ohne_aktivieren;
+    EXPECT_TRUE(fenster_setzen(b, 0, 0, 0, 0, 0, still | lage::verstecken));
+    EXPECT_FALSE(fenster_sichtbar(b));
+    EXPECT_EQ(reihenfolge(), (V{t, a, b}));
+    EXPECT_TRUE(fenster_setzen(b, 0, 0, 0, 0, 0, still | lage::zeigen));
+    EXPECT_TRUE(fenster_sichtbar(b));
+    EXPECT_EQ(reihenfolge(), (V{t, a, b}));
+    EXPECT_EQ(vordergrundfenster(), a);
+
+    EXPECT_TRUE(fenster_setzen(b, einfuegen_oben, 0, 0, 0, 0, ohne_lage | lage::ohne_aktivieren | lage::zeigen));
+    EXPECT_EQ(reihenfolge(), (V{t, b, a}));
+    EXPECT_EQ(vordergrundfenster(), a);
+
+    // Ein Fenster "immer oben" kommt beim Aktivieren ganz nach oben, ueber ein anderes seiner Schicht.
+    const Fenstergriff t2 = anlegen({80, 80, 280, 230}, stil::aufklapp, exstil::immer_oben);
+    ASSERT_EQ(reihenfolge(), (V{t2, t, b, a}));
+    EXPECT_TRUE(fenster_setzen(t, einfuegen_oben, 0, 0, 0, 0, ohne_lage));
+    EXPECT_EQ(reihenfolge(), (V{t, t2, b, a}));
+    EXPECT_TRUE(immer_oben(t));
+}
+
 TEST_F(Fenster, SichtbarMinimiertWiederhergestellt) {
     const Fenstergriff f = anlegen({100, 100, 500, 400}, stil::ueberlappt, 0, probeklasse, true);
     EXPECT_TRUE(fenster_gibt_es(f));

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -11,26 +10,15 @@
 #include "plattform/fenster.h"
 #include "plattform/fenster_malen.h"
 #include "plattform/gpu.h"
+#include "tests/plattform/grafik_anlage.h"
 
 using namespace plattform;
 
 namespace {
 
-struct Grafik {
-    Ref<Grafikgeraet> geraet;
-    Ref<Grafikkontext> kontext;
-    Ref<Fabrik2> fabrik;
-};
-
-bool grafik_anlegen(Grafik& g) {
-    Ref<Fabrik> fabrik;
-    Ref<Adapter> adapter;
-    std::uint32_t stufe = 0;
-    const std::uint32_t stufen[] = {stufe_11_0, stufe_10_1, stufe_10_0};
-    return gelungen(fabrik_anlegen(fabrik)) && gelungen(fabrik->als_fabrik2(g.fabrik)) &&
-           gelungen(fabrik->adapter_aufzaehlen(0, adapter)) &&
-           gelungen(geraet_anlegen(adapter.get(), anlegen_bgra, stufen, 3, g.geraet, stufe, g.kontext));
-}
+using hilfe::Grafik;
+using hilfe::grafik_anlegen;
+using hilfe::nah;
 
 void pumpen() {
     Nachricht n;
@@ -48,14 +36,6 @@ std::uint32_t schirmpunkt(Punkt p) {
     if (!bild->uebertragen(0, 0, 1, 1, *schirm, p.x, p.y, blt_kopieren | blt_mit_schichten)) return 0xFFFFFFFFu;
     gdi_leeren();
     return bild->punkte() ? bild->punkte()[0] & 0x00FFFFFFu : 0xFFFFFFFFu;
-}
-
-bool nah(std::uint32_t a, std::uint32_t b) {
-    for (int k = 0; k < 24; k += 8) {
-        const int x = static_cast<int>(a >> k & 0xFF), y = static_cast<int>(b >> k & 0xFF);
-        if (std::abs(x - y) > 3) return false;
-    }
-    return true;
 }
 
 TEST(Ueberlagerung, VerstecktDurchklickbarUndGezeigtAufDemSchirm) {
