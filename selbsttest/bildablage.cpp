@@ -38,8 +38,8 @@ void bild_ablegen(const Schirmbild& bild, const char* name) {
     const std::uint32_t n = plattform::umgebung_lesen_a("BILD_BILDER", ordner, sizeof ordner);
     if (n == 0 || n >= sizeof ordner) return;
     char pfad[324];
-    const int laenge = std::snprintf(pfad, sizeof pfad, "%s%c%s.bmp", ordner, static_cast<char>(plattform::pfadtrenner()),
-                                     name);
+    const int laenge =
+        std::snprintf(pfad, sizeof pfad, "%s%c%s.bmp", ordner, static_cast<char>(plattform::pfadtrenner()), name);
     if (laenge < 0 || static_cast<std::size_t>(laenge) >= sizeof pfad) return;
     std::FILE* datei = std::fopen(pfad, "wb");
     if (!datei) return;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "selbsttest/effektrechnung.h"
+#include "selbsttest/probefenster.h"
 #include "selbsttest/pruefpunkt.h"
 #include "selbsttest/schirmbild.h"
 #include "selbsttest/schirmpruefung.h"
@@ -12,12 +13,9 @@ using namespace plattform;
 
 namespace {
 
-// Fleck 1 unter dem Pruefbild: (200, 40, 40) umgekehrt.
-constexpr Farbe fleck1_umgekehrt = 0xD7D737u;
-
 struct Pruefung {
     Effektpruefung& p;
-    Schirmbild r;  // alles aus
+    Schirmbild r;                        // alles aus
     std::int32_t breite = 0, hoehe = 0;  // Eingangsgroesse der Kette
 
     void uebergeben(double warten) {
@@ -59,8 +57,9 @@ struct Pruefung {
         p.einstellungen.pruefbild = 1;
         uebergeben(0.3);
         const Schirmbild g = abgreifen();
-        pruefpunkt_melden("Umschalten wirkt auch ohne neues Bild", farbabstand(g.farbe(60, 50), fleck1_umgekehrt) < 9,
-                          "%d mal neu gerechnet", static_cast<int>(p.ablauf.bilder_gezeigt - vorher));
+        pruefpunkt_melden("Umschalten wirkt auch ohne neues Bild",
+                          farbabstand(g.farbe(60, 50), probe_fleck1_umgekehrt) < 9, "%d mal neu gerechnet",
+                          static_cast<int>(p.ablauf.bilder_gezeigt - vorher));
     }
 
     void kantenglaettung() {

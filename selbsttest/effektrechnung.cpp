@@ -18,7 +18,8 @@ Durchlassvergleich durchlass_vergleichen(const std::vector<std::uint32_t>& szene
 }
 
 std::vector<std::uint8_t> kantenmaske(const Schirmbild& r, std::int32_t breite, std::int32_t hoehe) {
-    std::vector<std::uint8_t> m(static_cast<std::size_t>(std::max(breite, 0)) * static_cast<std::size_t>(std::max(hoehe, 0)), 0);
+    std::vector<std::uint8_t> m(
+        static_cast<std::size_t>(std::max(breite, 0)) * static_cast<std::size_t>(std::max(hoehe, 0)), 0);
     auto markieren = [&](std::int32_t x, std::int32_t y) {
         for (std::int32_t j = std::max(y - 4, 0); j <= std::min(y + 5, hoehe - 1); ++j)
             for (std::int32_t i = std::max(x - 4, 0); i <= std::min(x + 5, breite - 1); ++i)
@@ -50,7 +51,8 @@ Glaettungsvergleich glaettung_vergleichen(const Schirmbild& r, const Schirmbild&
         for (std::int32_t x = 0; x < breite; ++x) {
             if (r.farbe(x, y) == g.farbe(x, y)) continue;
             if (nahe_der_linie(x, y)) ++v.an_der_linie;
-            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(breite) + static_cast<std::size_t>(x);
+            const std::size_t i =
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(breite) + static_cast<std::size_t>(x);
             if (i < maske.size() && maske[i] == 0) ++v.abseits;
         }
     return v;
@@ -78,6 +80,7 @@ Helligkeitsmittel helligkeit_mitteln(const Schirmbild& r, const Schirmbild& g, s
 std::int32_t groesster_abstand_in_spalte(const Schirmbild& r, const Schirmbild& g, std::int32_t x, std::int32_t von,
                                          std::int32_t bis) {
     std::int32_t groesster = 0;
-    for (std::int32_t y = von; y <= bis; ++y) groesster = std::max(groesster, farbabstand(r.farbe(x, y), g.farbe(x, y)));
+    for (std::int32_t y = von; y <= bis; ++y)
+        groesster = std::max(groesster, farbabstand(r.farbe(x, y), g.farbe(x, y)));
     return groesster;
 }

@@ -42,8 +42,7 @@ struct Helligkeitsmittel {
     double vorher = 0, nachher = 0;
     std::int32_t loecher = 0;
 };
-Helligkeitsmittel helligkeit_mitteln(const Schirmbild& r, const Schirmbild& g, std::int32_t breite,
-                                     std::int32_t hoehe);
+Helligkeitsmittel helligkeit_mitteln(const Schirmbild& r, const Schirmbild& g, std::int32_t breite, std::int32_t hoehe);
 
 // Der groesste Farbabstand in Spalte x, Zeilen von 'von' bis 'bis' einschliesslich.
 std::int32_t groesster_abstand_in_spalte(const Schirmbild& r, const Schirmbild& g, std::int32_t x, std::int32_t von,

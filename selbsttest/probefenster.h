@@ -8,6 +8,8 @@
 #include "plattform/fenster_malen.h"
 
 inline constexpr plattform::Farbe probe_magenta = 0xFF00FFu;
+// Fleck 1 des Probebilds (200, 40, 40) unter dem Pruefbild, das jeden Kanal umkehrt.
+inline constexpr plattform::Farbe probe_fleck1_umgekehrt = 0xD7D737u;
 inline constexpr std::uint32_t nur_reihenfolge =
     plattform::lage::ohne_ort | plattform::lage::ohne_groesse | plattform::lage::ohne_aktivieren;
 

@@ -18,8 +18,7 @@ void pruefpunkt_melden(const char* bezeichnung, bool ok, const char* format, ...
     Pruefstand& s = pruefstand();
     ++s.gesamt;
     if (ok) ++s.bestanden;
-    Protokoll::zeile("  [%s] %s%s%s", ok ? " OK " : "FEHL", bezeichnung, einzelheiten[0] ? " - " : "",
-                     einzelheiten);
+    Protokoll::zeile("  [%s] %s%s%s", ok ? " OK " : "FEHL", bezeichnung, einzelheiten[0] ? " - " : "", einzelheiten);
 }
 
 std::int32_t farbabstand(plattform::Farbe a, plattform::Farbe b) {
@@ -29,9 +28,7 @@ std::int32_t farbabstand(plattform::Farbe a, plattform::Farbe b) {
     return r > g ? (r > bl ? r : bl) : (g > bl ? g : bl);
 }
 
-double helligkeit(plattform::Farbe f) {
-    return 0.2126 * rot_von(f) + 0.7152 * gruen_von(f) + 0.0722 * blau_von(f);
-}
+double helligkeit(plattform::Farbe f) { return 0.2126 * rot_von(f) + 0.7152 * gruen_von(f) + 0.0722 * blau_von(f); }
 
 plattform::Farbe farbe_in(const std::vector<std::uint32_t>& punkte, std::int32_t breite, std::int32_t hoehe,
                           std::int32_t x, std::int32_t y) {

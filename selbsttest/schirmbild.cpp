@@ -14,7 +14,8 @@ bool schirm_abgreifen(const Rechteck& bereich, Schirmbild& bild) {
     Ref<Speicherbild> dib;
     if (!gelungen(dib_anlegen(*schirm, b, h, dib))) return false;
     // Mit CAPTUREBLT kommen auch geschichtete Fenster mit, also die Ueberlagerung selbst.
-    const bool gut = dib->uebertragen(0, 0, b, h, *schirm, bereich.links, bereich.oben, blt_kopieren | blt_mit_schichten);
+    const bool gut =
+        dib->uebertragen(0, 0, b, h, *schirm, bereich.links, bereich.oben, blt_kopieren | blt_mit_schichten);
     gdi_leeren();
     bild.bereich = bereich;
     const std::uint32_t* p = dib->punkte();

@@ -3,6 +3,7 @@
 // Reihenfolge, in der sie laufen; spaetere bauen auf dem Fensterzustand der frueheren auf.
 #include "selbsttest/selbsttest.h"
 
+#include <cmath>
 #include <memory>
 
 #include "ablauf/ablauf.h"
@@ -24,8 +25,6 @@
 using namespace plattform;
 
 namespace {
-
-constexpr Farbe fleck1_umgekehrt = 0xD7D737u;  // Fleck 1 unter dem Pruefbild
 
 // Die Einstellungsdatei eines Launchers, mit allem, was das Lesen aushalten muss: fremde
 // Schluessel davor und danach, andere Schreibweise und Leerzeichen um das Gleichheitszeichen.
@@ -51,11 +50,11 @@ void einstellungen_pruefen() {
     Einstellungen e;
     const bool gelesen = einstellungen_lesen(pfad, e);
     datei_loeschen(pfad);
-    pruefpunkt_melden("Einstellungen des Launchers lesbar",
-                      gelesen && e.an == 1 && e.farbe == 0 && e.leuchten == 1 && e.smaa == 0 &&
-                          e.schaerfe > 0.599f && e.schaerfe < 0.601f,
-                      "an=%d farbe=%d leuchten=%d smaa=%d schaerfe=%.2f", e.an, e.farbe, e.leuchten, e.smaa,
-                      static_cast<double>(e.schaerfe));
+    pruefpunkt_melden(
+        "Einstellungen des Launchers lesbar",
+        gelesen && e.an == 1 && e.farbe == 0 && e.leuchten == 1 && e.smaa == 0 && std::fabs(e.schaerfe - 0.6) < 0.001,
+        "an=%d farbe=%d leuchten=%d smaa=%d schaerfe=%.2f", e.an, e.farbe, e.leuchten, e.smaa,
+        static_cast<double>(e.schaerfe));
 
     Einstellungen ohne;
     const bool ohne_gelesen = einstellungen_lesen(pfad, ohne);
@@ -83,8 +82,8 @@ void bild_pruefen(Ablauf& a, Fenstergriff quelle) {
     } else {
         int treffer = 0;
         for (const Probefleck& f : probebild_flecken) {
-            const Farbe ist = farbe_in(szene, a.effekte.breite, a.effekte.hoehe, f.links + f.breite / 2,
-                                       f.oben + f.hoehe / 2);
+            const Farbe ist =
+                farbe_in(szene, a.effekte.breite, a.effekte.hoehe, f.links + f.breite / 2, f.oben + f.hoehe / 2);
             if (farbabstand(ist, f.farbe.farbe()) < 4) ++treffer;
         }
         pruefpunkt_melden("Aufnahme trifft die Flecken (Titelleiste abgeschnitten)", treffer == 4, "%d von 4", treffer);
@@ -116,8 +115,8 @@ void schichten_pruefen(Ablauf& a, Fenstergriff quelle) {
 
     Schirmbild g;
     klient_abgreifen(quelle, g);
-    pruefpunkt_melden("Client-Fenster bleibt ueber dem Bild", farbabstand(g.farbe(140, 180), probe_magenta) < 9, "ist %06X",
-                      g.farbe(140, 180));
+    pruefpunkt_melden("Client-Fenster bleibt ueber dem Bild", farbabstand(g.farbe(140, 180), probe_magenta) < 9,
+                      "ist %06X", g.farbe(140, 180));
     pruefpunkt_melden("Ueberlagerung liegt direkt ueber dem Spiel", fenster_darueber(quelle) == ue, "%s", "");
 
     fenster_setzen(quelle, einfuegen_immer_oben, 0, 0, 0, 0, nur_reihenfolge);
@@ -129,8 +128,8 @@ void schichten_pruefen(Ablauf& a, Fenstergriff quelle) {
     klient_abgreifen(quelle, g);
     pruefpunkt_melden("Vollbild: Client-Fenster weiter obenauf", farbabstand(g.farbe(140, 180), probe_magenta) < 9,
                       "ist %06X", g.farbe(140, 180));
-    pruefpunkt_melden("Vollbild: Bild weiter bearbeitet", farbabstand(g.farbe(60, 50), fleck1_umgekehrt) < 9, "%s",
-                      "");
+    pruefpunkt_melden("Vollbild: Bild weiter bearbeitet", farbabstand(g.farbe(60, 50), probe_fleck1_umgekehrt) < 9,
+                      "%s", "");
 
     fenster_setzen(quelle, einfuegen_nicht_immer_oben, 0, 0, 0, 0, nur_reihenfolge);
     laufen_lassen(a, 0.3);

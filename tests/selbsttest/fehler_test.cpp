@@ -81,11 +81,13 @@ TEST(Effektfehler, VeraenderndeKetteFaelltBeiAllesAusAuf) {
 TEST(Effektfehler, VergesseneBitteUmNeuzeichnen) {
     const auto e = effekte_mit(false, ohne_neuzeichnen);
     ASSERT_EQ(e.code, 0) << e.ausgabe;
-    EXPECT_EQ(zeile_mit(e, "  [FEHL] Umschalten"), "  [FEHL] Umschalten wirkt auch ohne neues Bild - 0 mal neu gerechnet")
+    EXPECT_EQ(zeile_mit(e, "  [FEHL] Umschalten"),
+              "  [FEHL] Umschalten wirkt auch ohne neues Bild - 0 mal neu gerechnet")
         << e.ausgabe;
     // Mit Neumalen der Quelle kommen die uebrigen Schaltungen auch ohne die Bitte an.
-    EXPECT_EQ(zeile_mit(e, "  [ OK ] Alles aus"), "  [ OK ] Alles aus: Bild Punkt fuer Punkt unveraendert - 0 von 90000 "
-                                                  "Punkten weichen ab");
+    EXPECT_EQ(zeile_mit(e, "  [ OK ] Alles aus"),
+              "  [ OK ] Alles aus: Bild Punkt fuer Punkt unveraendert - 0 von 90000 "
+              "Punkten weichen ab");
 }
 
 TEST(Selbsttest, FruehesEnde) {
@@ -96,12 +98,15 @@ TEST(Selbsttest, FruehesEnde) {
         std::vector<std::string> ende;  // Anfaenge der letzten Zeilen
     };
     const Fall faelle[] = {
-        {"ohne Aufnahme", false, nullptr,
+        {"ohne Aufnahme",
+         false,
+         nullptr,
          {"  [ OK ] Ohne Datei: Bildverbesserung aus", "  [FEHL] Windows kann Fenster aufnehmen",
           "  [ OK ] Mauszeiger ausblendbar", "Selbsttest: 3 von 4 bestanden"}},
-        {"Start scheitert", true, "D3D11CreateDevice",
-         {"  [FEHL] Ablauf startet - Direct3D 11 laesst sich auf \"",
-          "Selbsttest: 4 von 5 bestanden"}},
+        {"Start scheitert",
+         true,
+         "D3D11CreateDevice",
+         {"  [FEHL] Ablauf startet - Direct3D 11 laesst sich auf \"", "Selbsttest: 4 von 5 bestanden"}},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);

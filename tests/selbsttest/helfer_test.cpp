@@ -54,8 +54,8 @@ TEST(Farben, AbstandHelligkeitUndStellen) {
         int abstand;
     };
     const Fall faelle[] = {
-        {0x000000, 0x000000, 0},   {0xFF00FF, 0xFA05F7, 8},     {0x0000FF, 0x000000, 255},
-        {0x102030, 0x302010, 32},  {0xFFFFFFFF, 0x00FFFFFF, 0},  // das vierte Byte zaehlt nicht
+        {0x000000, 0x000000, 0},  {0xFF00FF, 0xFA05F7, 8},     {0x0000FF, 0x000000, 255},
+        {0x102030, 0x302010, 32}, {0xFFFFFFFF, 0x00FFFFFF, 0},  // das vierte Byte zaehlt nicht
     };
     for (const Fall& f : faelle) EXPECT_EQ(farbabstand(f.a, f.b), f.abstand) << std::hex << f.a << " " << f.b;
 
@@ -75,12 +75,15 @@ TEST(Farben, AbstandHelligkeitUndStellen) {
 
 TEST(Bildablage, KopfGenauWieBmp) {
     const auto k = bmp_kopf(640, 360);
+    // clang-format off
     const std::uint8_t erwartet[54] = {
         'B', 'M', 0x36, 0x10, 0x0E, 0x00, 0, 0, 0, 0, 54, 0, 0, 0,  // 640 * 360 * 4 + 54 = 921654
-        40,  0,   0,    0,    0x80, 0x02, 0, 0,                      // Breite 640
+        40, 0, 0, 0,                                                 // Kopfgroesse
+        0x80, 0x02, 0, 0,                                            // Breite 640
         0x98, 0xFE, 0xFF, 0xFF,                                      // Hoehe -360
         1, 0, 32, 0,                                                 // eine Ebene, 32 Bit
         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    // clang-format on
     EXPECT_EQ(std::vector<std::uint8_t>(k.begin(), k.end()), std::vector<std::uint8_t>(erwartet, erwartet + 54));
 }
 
@@ -133,8 +136,8 @@ TEST(Effektrechnung, KantenmaskeUmHelligkeitsspruenge) {
     // Ein Sprung zwischen x = 9 und x = 10 in Zeile 10 eines 30 x 30-Bilds: Kante bei (9, 10),
     // markiert von (5, 6) bis (14, 15); ein Sprung von 12 zaehlt noch nicht.
     Schirmbild r = bild(30, 30, 0);
-    setzen(r, 10, 10, 0x00141414u);   // Helligkeit 20
-    setzen(r, 25, 25, 0x000C0C0Cu);   // Helligkeit 12
+    setzen(r, 10, 10, 0x00141414u);  // Helligkeit 20
+    setzen(r, 25, 25, 0x000C0C0Cu);  // Helligkeit 12
     const auto m = kantenmaske(r, 30, 30);
     auto bei = [&](int x, int y) { return m[static_cast<std::size_t>(y * 30 + x)]; };
     // Kanten: (9, 10) nach rechts, (10, 10) nach rechts, (10, 9) nach unten.
@@ -159,10 +162,10 @@ TEST(Effektrechnung, NaheDerSchraegenLinie) {
         bool nahe;
     };
     const Fall faelle[] = {
-        {30, 130, true},  {420, 300, true},  {225, 215, true},   // Anfang, Ende, Mitte (225, 215)
-        {225, 221, true}, {225, 222, false},                       // senkrecht etwa 5,5 und 6,4 entfernt
-        {24, 130, true},  {23, 130, false},                        // vor dem Anfang: Abstand zum Endpunkt
-        {426, 300, true}, {427, 300, false},  {0, 0, false},
+        {30, 130, true},  {420, 300, true},  {225, 215, true},  // Anfang, Ende, Mitte (225, 215)
+        {225, 221, true}, {225, 222, false},                    // senkrecht etwa 5,5 und 6,4 entfernt
+        {24, 130, true},  {23, 130, false},                     // vor dem Anfang: Abstand zum Endpunkt
+        {426, 300, true}, {427, 300, false}, {0, 0, false},
     };
     for (const Fall& f : faelle) EXPECT_EQ(nahe_der_linie(f.x, f.y), f.nahe) << f.x << "," << f.y;
 }
@@ -186,8 +189,8 @@ TEST(Effektrechnung, GlaettungZaehltLinieUndFlaechen) {
 TEST(Effektrechnung, MittelUndLoecher) {
     Schirmbild r = bild(17, 9, 0x00646464u);  // Helligkeit 100
     Schirmbild g = bild(17, 9, 0x00505050u);  // 80
-    setzen(g, 8, 8, 0);                      // ein Loch an einer Stichprobe
-    setzen(g, 9, 8, 0);                      // zwischen den Stichproben: zaehlt nicht
+    setzen(g, 8, 8, 0);                       // ein Loch an einer Stichprobe
+    setzen(g, 9, 8, 0);                       // zwischen den Stichproben: zaehlt nicht
     const auto m = helligkeit_mitteln(r, g, 17, 9);
     EXPECT_EQ(m.anzahl, 6);  // x = 0, 8, 16; y = 0, 8
     EXPECT_NEAR(m.vorher, 100.0, 1e-9);
@@ -207,11 +210,11 @@ TEST(Leistung, KuenstlichesBildUndZeit) {
     ASSERT_EQ(p.size(), 1920u * 1080u);
     auto s_bei = [&](int x, int y) { return static_cast<int>(p[static_cast<std::size_t>(y) * 1920 + x] >> 16 & 0xFF); };
     EXPECT_EQ(s_bei(0, 0), 0);
-    EXPECT_EQ(s_bei(7, 0), 90);      // naechste Kachel
+    EXPECT_EQ(s_bei(7, 0), 90);  // naechste Kachel
     EXPECT_EQ(s_bei(0, 5), 90);
     EXPECT_EQ(s_bei(7, 5), 180);
     EXPECT_EQ(s_bei(1919, 1079), ((1919 / 7 + 1079 / 5) % 3) * 90 + (1919 * 255 / 1920) / 4);
-    EXPECT_EQ(p[7], 0xFF5A2DA5u);    // Rot 90, Gruen 45, Blau 165, Alpha 255
+    EXPECT_EQ(p[7], 0xFF5A2DA5u);  // Rot 90, Gruen 45, Blau 165, Alpha 255
     std::uint32_t hoechstes = 0;
     for (std::uint32_t w : p) hoechstes = std::max(hoechstes, w >> 16 & 0xFF);
     EXPECT_EQ(hoechstes, 243u);
@@ -226,7 +229,8 @@ TEST(Leistung, KuenstlichesBildUndZeit) {
         {0, 3'000'000, 1'000'000, false, 50.0},
         {5, 10, 0, false, -1.0},
         {0, 1000, 1000, true, -1.0},
-        {~0ull - 10, 50, 1'000'000, false, 61.0 / 60000.0},    // ueber den Ueberlauf hinweg
+        {~0ull - 10, 50, 1'000'000, false, 61.0 / 60000.0},  // ueber den Ueberlauf hinweg
     };
-    for (const Fall& f : faelle) EXPECT_NEAR(zeit_je_bild(f.anfang, f.ende, f.frequenz, f.unterbrochen, 60), f.ms, 1e-9);
+    for (const Fall& f : faelle)
+        EXPECT_NEAR(zeit_je_bild(f.anfang, f.ende, f.frequenz, f.unterbrochen, 60), f.ms, 1e-9);
 }

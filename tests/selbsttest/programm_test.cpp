@@ -44,8 +44,8 @@ TEST(SelbsttestProgramm, AllesBestandenMitVierBildern) {
     }
     EXPECT_EQ(punkte, 48);  // keiner fehlt, keiner kommt doppelt (etwa ein verdecktes Fenster)
     EXPECT_EQ(bestanden, punkte);
-    EXPECT_EQ(zusammenfassung, "Selbsttest: " + std::to_string(punkte) + " von " + std::to_string(punkte) +
-                                   " bestanden");
+    EXPECT_EQ(zusammenfassung,
+              "Selbsttest: " + std::to_string(punkte) + " von " + std::to_string(punkte) + " bestanden");
     EXPECT_EQ(e.zeilen().back(), zusammenfassung);
 
     struct Bild {

@@ -64,7 +64,7 @@ TEST(Schirm, FleckenOhneUeberlagerungUndUmgekehrt) {
     const auto e = im_kind([] {
         const Fenstergriff f = probefenster();
         flecken_pruefen("Roh", f, false);
-        flecken_pruefen("Pruefbild", f, true);  // ohne Ueberlagerung zeigt niemand das Gegenbild
+        flecken_pruefen("Pruefbild", f, true);                     // ohne Ueberlagerung zeigt niemand das Gegenbild
         return pruefstand().bestanden * 20 + pruefstand().gesamt;  // unter 256
     });
     EXPECT_EQ(e.code, 6 * 20 + 12);
