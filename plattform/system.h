@@ -71,6 +71,19 @@ struct Dateikennung {
 // false, wenn die Datei nicht da oder nicht zu oeffnen ist.
 bool datei_kennung(const Breittext& pfad, Dateikennung& kennung);
 
+// Neu angelegte Datei zum Schreiben, ohne Freigabe fuer andere, bis sie losgelassen ist.
+class Schreibdatei : public Objekt {
+public:
+    virtual bool schreiben(const void* daten, std::uint32_t anzahl, std::uint32_t& geschrieben) = 0;  // WriteFile
+};
+// CreateFileW mit GENERIC_WRITE, ohne Freigabe, CREATE_ALWAYS: eine vorhandene Datei wird leer.
+Ergebnis datei_anlegen(const Breittext& pfad, Ref<Schreibdatei>& datei);
+Ergebnis datei_loeschen(const Breittext& pfad);  // DeleteFileW
+
+// GetTempPathW mit einem Puffer von 260 Zeichen: der Ordner fuer Zwischendateien, mit dem
+// Trennzeichen am Ende; leer, wenn er fehlt oder nicht in den Puffer passt.
+Breittext zwischenordner();
+
 // --- Einzelinstanz -----------------------------------------------------------
 // CreateMutexW mit angeforderter Besitzuebernahme. 'schon_da' entspricht
 // GetLastError() == ERROR_ALREADY_EXISTS. Der Griff bleibt bis zum Prozessende.

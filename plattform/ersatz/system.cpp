@@ -150,6 +150,60 @@ Ergebnis datei_oeffnen(const Breittext& pfad, Ref<Lesedatei>& datei) {
     return s_ok;
 }
 
+namespace {
+class LinuxSchreibdatei final : public Schreibdatei {
+public:
+    explicit LinuxSchreibdatei(int fd) : fd_(fd) {}
+    ~LinuxSchreibdatei() override { close(fd_); }
+    bool schreiben(const void* daten, std::uint32_t anzahl, std::uint32_t& geschrieben) override {
+        geschrieben = 0;
+        if (ersatz::stoerung("WriteFile")) return false;
+        const auto* p = static_cast<const char*>(daten);
+        while (geschrieben < anzahl) {
+            const ssize_t n = write(fd_, p + geschrieben, anzahl - geschrieben);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            geschrieben += static_cast<std::uint32_t>(n);
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+};
+}  // namespace
+
+Ergebnis datei_anlegen(const Breittext& pfad, Ref<Schreibdatei>& datei) {
+    if (Ergebnis e = ersatz::stoerung("CreateFileW")) return e;
+    if (pfad.empty()) return aus_win32(3);  // ERROR_PATH_NOT_FOUND
+    // O_NONBLOCK wie beim Lesen: ein Rohr ohne Leser hielte das Anlegen sonst fuer immer auf.
+    const int fd = open(pfad_utf8(pfad).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) return aus_errno(errno);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    datei = Ref<Schreibdatei>::uebernehmen(new LinuxSchreibdatei(fd));
+    return s_ok;
+}
+
+Ergebnis datei_loeschen(const Breittext& pfad) {
+    if (Ergebnis e = ersatz::stoerung("DeleteFileW")) return e;
+    if (pfad.empty()) return aus_win32(3);
+    struct stat s {};
+    // DeleteFileW loescht keine Ordner.
+    if (stat(pfad_utf8(pfad).c_str(), &s) == 0 && S_ISDIR(s.st_mode)) return aus_win32(5);
+    if (unlink(pfad_utf8(pfad).c_str()) != 0) return aus_errno(errno);
+    return s_ok;
+}
+
+Breittext zwischenordner() {
+    if (ersatz::stoerung("GetTempPathW")) return {};
+    // Wie GetTempPathW, das TMP und TEMP fragt: hier TMPDIR, sonst /tmp.
+    const char* t = std::getenv("TMPDIR");
+    std::string ordner = t && *t ? t : "/tmp";
+    if (ordner.back() != '/') ordner += '/';
+    if (ordner.size() >= 260) return {};
+    return utf16_wandeln(ordner);
+}
+
 std::uint64_t datei_schreibzeit(const Breittext& pfad) {
     if (pfad.empty() || ersatz::stoerung("GetFileAttributesExW")) return 0;
     struct stat s {};

@@ -162,6 +162,42 @@ bool datei_kennung(const Breittext& pfad, Dateikennung& kennung) {
     return true;
 }
 
+namespace {
+class WindowsSchreibdatei final : public Schreibdatei {
+public:
+    explicit WindowsSchreibdatei(HANDLE h) : h_(h) {}
+    ~WindowsSchreibdatei() override { CloseHandle(h_); }
+    bool schreiben(const void* daten, std::uint32_t anzahl, std::uint32_t& geschrieben) override {
+        DWORD n = 0;
+        const BOOL ok = WriteFile(h_, daten, anzahl, &n, nullptr);
+        geschrieben = n;
+        return ok != 0;
+    }
+
+private:
+    HANDLE h_;
+};
+}  // namespace
+
+Ergebnis datei_anlegen(const Breittext& pfad, Ref<Schreibdatei>& datei) {
+    HANDLE h = CreateFileW(breit(pfad), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return letzter_fehler();
+    datei = Ref<Schreibdatei>::uebernehmen(new WindowsSchreibdatei(h));
+    return s_ok;
+}
+
+Ergebnis datei_loeschen(const Breittext& pfad) {
+    if (!DeleteFileW(breit(pfad))) return letzter_fehler();
+    return s_ok;
+}
+
+Breittext zwischenordner() {
+    wchar_t puffer[MAX_PATH] = {};
+    const DWORD n = GetTempPathW(MAX_PATH, puffer);
+    if (n == 0 || n >= MAX_PATH) return {};
+    return Breittext(reinterpret_cast<const char16_t*>(puffer), n);
+}
+
 Ergebnis einzelinstanz_anlegen(const char16_t* name, bool& schon_da) {
     HANDLE h = CreateMutexW(nullptr, TRUE, breit(name));
     const DWORD fehler = GetLastError();

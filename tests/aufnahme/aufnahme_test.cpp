@@ -151,6 +151,33 @@ TEST_F(AufnahmeTest, ZweiBilderNurDasNeuereDasAeltereGeschlossen) {
     EXPECT_EQ(stand().bilder_geschlossen, 1);
 }
 
+// Wie bei DWM zaehlt jedes Neumalen als neuer Inhalt, auch mit denselben Punkten: ein Fenster,
+// das sich regelmaessig neu malt, liefert einen steten Bildstrom. Minimiert liefert es nichts.
+TEST_F(AufnahmeTest, NeumalenLiefertMinimiertNicht) {
+    const Fenstergriff f = pruef::testfenster({0, 0, 64, 48}, false, rot);
+    ASSERT_TRUE(starten(f)) << text;
+    ASSERT_TRUE(geliefert(1));
+    ASSERT_TRUE(holen().da);
+    // Ohne Malen kommt nichts nach.
+    EXPECT_FALSE(pruef::warten_bis([] { return stand().bilder_geliefert >= 2; }, 100));
+    neu_malen_lassen(f, false);
+    ASSERT_TRUE(geliefert(2));
+    Bild b = holen();
+    ASSERT_TRUE(b.da);
+    EXPECT_EQ(pruef::textur_lesen(*b.textur).bei(10, 10), rot);
+
+    fenster_zeigen(f, zeigen::minimieren);
+    pruef::nachrichten_pumpen();
+    const int vorher = stand().bilder_geliefert;
+    neu_malen_lassen(f, false);
+    pruef::farbe_setzen(f, blau);
+    EXPECT_FALSE(pruef::warten_bis([vorher] { return stand().bilder_geliefert > vorher; }, 150));
+    fenster_zeigen(f, zeigen::wiederherstellen);
+    ASSERT_TRUE(geliefert(vorher + 1));
+    b = holen_bis([](const Bild& x) { return x.breite == 64 && x.hoehe == 48; });
+    EXPECT_EQ(pruef::textur_lesen(*b.textur).bei(10, 10), blau);
+}
+
 // Der Vorrat hat zwei Puffer: ein festgehaltenes Bild und ein wartendes halten die Lieferung
 // an, bis eines zurueckkommt; dann kommt das neueste Bild.
 TEST_F(AufnahmeTest, VollerVorratLiefertNachDerRueckgabe) {

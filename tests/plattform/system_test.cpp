@@ -169,6 +169,42 @@ TEST(Dateien, AnhaengenUndUnschreibbarerPfad) {
     EXPECT_EQ(datei_anhaengen(breit(tempordner() / "gibt-es-nicht" / "x.log")), nullptr);
 }
 
+// Anlegen ersetzt eine vorhandene Datei ganz; solange sie offen ist, darf sie niemand sonst
+// oeffnen; Loeschen meldet eine fehlende Datei als ERROR_FILE_NOT_FOUND.
+TEST(Dateien, AnlegenSchreibenLoeschen) {
+    const fs::path p = tempordner() / "angelegt.ini";
+    schreiben(p, "alter, laengerer Inhalt");
+    {
+        Ref<Schreibdatei> d;
+        ASSERT_TRUE(gelungen(datei_anlegen(breit(p), d)));
+        std::uint32_t geschrieben = 0;
+        ASSERT_TRUE(d->schreiben("a=1\r\n", 5, geschrieben));
+        EXPECT_EQ(geschrieben, 5u);
+        // Ohne Freigabe: ein zweites Oeffnen scheitert unter Windows; Linux kennt keine Sperre dafuer.
+        Ref<Schreibdatei> zweite;
+        if (pfadtrenner() == u'\\') {
+            EXPECT_FALSE(gelungen(datei_anlegen(breit(p), zweite)));
+        }
+    }
+    std::ifstream in(p, std::ios::binary);
+    std::string inhalt((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    EXPECT_EQ(inhalt, "a=1\r\n");
+    EXPECT_TRUE(gelungen(datei_loeschen(breit(p))));
+    EXPECT_FALSE(fs::exists(p));
+    EXPECT_EQ(datei_loeschen(breit(p)), aus_win32(2));
+    Ref<Schreibdatei> d;
+    EXPECT_FALSE(gelungen(datei_anlegen(breit(tempordner() / "gibt-es-nicht" / "x.ini"), d)));
+    EXPECT_FALSE(d);
+}
+
+TEST(Dateien, ZwischenordnerEndetMitTrenner) {
+    const Breittext z = zwischenordner();
+    ASSERT_FALSE(z.empty());
+    EXPECT_EQ(z.back(), pfadtrenner());
+    EXPECT_TRUE(fs::is_directory(utf8_wandeln(z)));
+}
+
 // Die Protokolldatei teilt sich das Programm mit dem Launcher: jede Zeile landet am Ende, keine
 // ueberschreibt eine andere.
 namespace {

@@ -291,17 +291,22 @@ bool gleich(const ersatz::Punktbild& a, const ersatz::Punktbild& b) {
 }
 
 // Der Faden einer laufenden Aufnahme: liefert ein Bild beim Start und bei jeder Aenderung,
-// solange ein Puffer frei ist; meldet Closed, wenn das Fenster verschwindet.
+// solange ein Puffer frei ist; meldet Closed, wenn das Fenster verschwindet. Aenderung ist wie
+// bei DWM jedes Neumalen (auch mit denselben Punkten) und jede Aenderung des Bildes (Rahmen,
+// Groesse); ein minimiertes Fenster liefert nichts, bis es wieder zu sehen ist.
 void aufnehmen(std::shared_ptr<Vorratszustand> v, std::shared_ptr<Elementzustand> element) {
     ersatz::Punktbild letztes;
+    std::uint64_t letztes_gemalt = 0;
     bool erstes = true;
     std::unique_lock<std::mutex> l(v->sperre);
     while (!v->anhalten) {
         l.unlock();
         ersatz::Punktbild bild;
-        const bool da = ersatz::fenster_eigenbild(element->fenster, bild);
+        ersatz::Eigenbildstand stand;
+        const bool da = ersatz::fenster_eigenbild(element->fenster, bild, stand);
         if (!da) element->schliessen_melden();
-        const bool geaendert = da && (erstes || !gleich(bild, letztes));
+        const bool geaendert =
+            da && !stand.minimiert && (erstes || stand.gemalt != letztes_gemalt || !gleich(bild, letztes));
         l.lock();
         if (geaendert && !v->anhalten && v->belegt < v->anzahl && v->geraet) {
             ++v->belegt;
@@ -314,6 +319,7 @@ void aufnehmen(std::shared_ptr<Vorratszustand> v, std::shared_ptr<Elementzustand
             if (textur && !v->anhalten) {
                 v->wartend.push_back(neu<BildE>(v, textur, GroesseInt32{bild.breite, bild.hoehe}, zeit));
                 letztes = std::move(bild);
+                letztes_gemalt = stand.gemalt;
                 erstes = false;
                 ++aufnahmestand().bilder_geliefert;
                 l.unlock();

@@ -27,6 +27,7 @@ void praesentiert(Fenstergriff fenster, std::uint32_t breite, std::uint32_t hoeh
                                        static_cast<std::uint32_t>(q[4 * x + 1]) << 8 |
                                        static_cast<std::uint32_t>(q[4 * x + 2]) << 16;
     }
+    ++f->gemalt;
 }
 
 bool ist_oben(const Desktop& d, Fenstergriff f) {

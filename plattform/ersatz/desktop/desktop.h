@@ -48,6 +48,9 @@ struct Fensterdaten {
     std::vector<Zeitgeber> zeitgeber;
     Punktbild flaeche;           // Klientbereich, wie die Fensterfunktion ihn malt
     Punktbild praesentiert;      // letztes Bild einer Bildkette; leer = keines
+    // Zaehlt jedes Malen in die Flaeche und jedes praesentierte Bild: fuer DWM ist das neuer
+    // Inhalt, auch wenn dieselben Punkte entstehen, und die Aufnahme liefert dafuer ein Bild.
+    std::uint64_t gemalt = 0;
     bool schicht_gesetzt = false;
     std::uint8_t alpha = 255;
     std::uint32_t verhuellt = 0;

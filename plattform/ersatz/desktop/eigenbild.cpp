@@ -7,11 +7,13 @@
 
 namespace plattform::ersatz {
 
-bool fenster_eigenbild(Fenstergriff fenster, Punktbild& bild) {
+bool fenster_eigenbild(Fenstergriff fenster, Punktbild& bild, Eigenbildstand& stand) {
     Desktop& d = desktop();
     Sperre g(d.sperre);
     const Fensterdaten* f = d.finden(fenster);
     if (!f || f->im_abbau) return false;
+    stand.gemalt = f->gemalt;
+    stand.minimiert = (f->stil & stil::minimiert) != 0;
     const Rechteck grenzen = d.sichtbare_grenzen(*f), k = d.klientrechteck_schirm(*f);
     const std::int32_t b = std::max(grenzen.breite(), 0), h = std::max(grenzen.hoehe(), 0);
     bild = Punktbild();

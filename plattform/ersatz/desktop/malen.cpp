@@ -111,6 +111,7 @@ public:
         ersatz::Fensterdaten* f = d.finden(fenster_);
         if (!f) return false;
         tun(f->flaeche.punkte.data(), f->flaeche.breite, f->flaeche.hoehe);
+        ++f->gemalt;
         return true;
     }
     void lesen(const Rechteck& r, std::vector<std::uint32_t>& aus) override {
