@@ -17,6 +17,7 @@
 #include "plattform/ersatz/desktop/eigenbild.h"
 #include "plattform/ersatz/stoerung.h"
 #include "plattform/fenster.h"
+#include "plattform/melderliste.h"
 #include "plattform/system.h"
 
 namespace plattform {
@@ -62,70 +63,6 @@ using ersatz::stoerung;
 constexpr Ergebnis ro_e_closed = code(0x80000013u);           // RO_E_CLOSED
 constexpr Ergebnis regdb_e_classnotreg = code(0x80040154u);  // REGDB_E_CLASSNOTREG
 constexpr auto takt = std::chrono::milliseconds(4);          // so oft sieht der Faden nach dem Fenster
-
-// --- Ereignisse ------------------------------------------------------------------
-// Ein angemeldeter Empfaenger; abschalten wartet einen laufenden Aufruf ab.
-class Melder {
-public:
-    explicit Melder(Ref<Ereignisempfaenger> e) : empfaenger_(std::move(e)) {}
-    void ausloesen() {
-        std::lock_guard<std::mutex> g(sperre_);
-        if (empfaenger_) empfaenger_->ausgeloest();
-    }
-    void abschalten() {
-        Ref<Ereignisempfaenger> weg;
-        std::lock_guard<std::mutex> g(sperre_);
-        weg = std::move(empfaenger_);
-    }
-
-private:
-    std::mutex sperre_;
-    Ref<Ereignisempfaenger> empfaenger_;
-};
-
-std::atomic<Anmeldemarke> naechste_marke{1};
-
-class Melderliste {
-public:
-    ~Melderliste() {
-        for (auto& e : liste_) e.melder->abschalten();
-    }
-    Anmeldemarke anmelden(const Ref<Ereignisempfaenger>& e) {
-        const Anmeldemarke marke = naechste_marke++;
-        std::lock_guard<std::mutex> g(sperre_);
-        liste_.push_back({marke, std::make_shared<Melder>(e)});
-        return marke;
-    }
-    void abmelden(Anmeldemarke marke) {
-        std::shared_ptr<Melder> m;
-        {
-            std::lock_guard<std::mutex> g(sperre_);
-            for (auto it = liste_.begin(); it != liste_.end(); ++it) {
-                if (it->marke != marke) continue;
-                m = it->melder;
-                liste_.erase(it);
-                break;
-            }
-        }
-        if (m) m->abschalten();
-    }
-    void ausloesen() {
-        std::vector<std::shared_ptr<Melder>> kopie;
-        {
-            std::lock_guard<std::mutex> g(sperre_);
-            for (auto& e : liste_) kopie.push_back(e.melder);
-        }
-        for (auto& m : kopie) m->ausloesen();
-    }
-
-private:
-    struct Eintrag {
-        Anmeldemarke marke;
-        std::shared_ptr<Melder> melder;
-    };
-    std::mutex sperre_;
-    std::vector<Eintrag> liste_;
-};
 
 // --- Geraet ----------------------------------------------------------------------
 class GeraetE final : public Aufnahmegeraet {

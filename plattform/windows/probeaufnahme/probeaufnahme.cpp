@@ -18,7 +18,7 @@
 
 #include "plattform/system.h"
 #include "plattform/windows/probeaufnahme/fensterbild.h"
-#include "plattform/windows/probeaufnahme/melder.h"
+#include "plattform/melderliste.h"
 #include "plattform/windows/probeaufnahme/merkmal.h"
 
 namespace plattform {
@@ -26,7 +26,6 @@ namespace {
 
 using probe::Fensterleser;
 using probe::Fensterlage;
-using probe::Melderliste;
 
 constexpr Ergebnis ro_e_closed = code(0x80000013u);  // RO_E_CLOSED
 // Ein Bild je Bildwechsel des Hauptbildschirms (60 Hz), wie Windows es ohne Drosselung liefert.

@@ -1,5 +1,6 @@
-// Die angemeldeten Empfaenger eines Ereignisses der Probeaufnahme. Ausgeloest wird auf dem
-// Faden der Aufnahme; abmelden wartet einen laufenden Aufruf ab, danach kommt keiner mehr.
+// Die angemeldeten Empfaenger eines Ereignisses der nachgebildeten Aufnahmen (Ersatz unter
+// Linux, Probeaufnahme unter Wine). Ausgeloest wird auf dem Faden der Aufnahme; abmelden
+// wartet einen laufenden Aufruf ab, danach kommt keiner mehr - wie bei Windows.
 #pragma once
 
 #include <atomic>
@@ -9,7 +10,7 @@
 
 #include "plattform/aufnahme.h"
 
-namespace plattform::probe {
+namespace plattform {
 
 class Melderliste {
 public:
@@ -75,4 +76,4 @@ private:
     std::vector<Eintrag> liste_;
 };
 
-}  // namespace plattform::probe
+}  // namespace plattform
