@@ -426,7 +426,8 @@ TEST_F(Aufnahmevertrag, EmpfaengerAufEigenemFadenUndNieNachDemAbmelden) {
 }
 
 // Das Fenster eines anderen Prozesses, wie OMSI fuer das Programm: das Ersatzfenster des
-// Probeprogramms, aufgenommen mit seinem Probebild; endet das Programm, meldet sich Closed.
+// Probeprogramms, aufgenommen mit seinem Probebild, auch wo ein Fenster dieses Prozesses darueber
+// liegt (wie die Ueberlagerung ueber dem Spiel); endet das Programm, meldet sich Closed.
 // Nur unter Windows sieht ein Prozess die Fenster eines anderen.
 TEST_F(Aufnahmevertrag, FensterEinesAnderenProzesses) {
     const auto programm =
@@ -452,12 +453,15 @@ TEST_F(Aufnahmevertrag, FensterEinesAnderenProzesses) {
     }
     ASSERT_NE(suche.fenster, 0u);
     schlafen(500);  // erst malen lassen
-    // Die Probeaufnahme liest unter Wine das Fenster eines anderen Prozesses vom X-Server:
-    // verdeckte Teile kommen schwarz zurueck. Das Fenster muss darum frei liegen.
-    if (!hilfe::frei_sichtbar(suche.fenster)) {
-        hilfe::programm_abwarten(kind, 10000);
-        GTEST_SKIP() << "ein anderes Programm verdeckt das Fenster";
-    }
+    // Ein eigenes Fenster ueber den beiden linken Flecken. Unter Wine liest die Probeaufnahme das
+    // Fenster eines anderen Prozesses vom X-Server: ohne Fensterbilder abseits des Schirms
+    // (wine-vorbereiten startet dafuer xcompmgr) kaemen diese Flecken schwarz.
+    Punkt oben_links{0, 0};
+    ASSERT_TRUE(klient_zu_schirm(suche.fenster, oben_links));
+    ASSERT_NE(fenster({oben_links.x + 10, oben_links.y + 10, oben_links.x + 210, oben_links.y + 90}, stil::aufklapp,
+                      exstil::immer_oben, blau),
+              0u);
+    hilfe::pumpen(0.3);
 
     ASSERT_TRUE(aufnahme.starten(geraet.get(), suche.fenster, text)) << text;
     Bild b;

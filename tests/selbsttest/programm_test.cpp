@@ -1,24 +1,10 @@
-// Der ganze Selbsttest als Programm auf dem Ersatz: jede Pruefung besteht, die Zusammenfassung
-// stimmt mit den Zeilen ueberein, und die vier Bilder liegen mit richtigen Koepfen im Ordner.
+// Der ganze Selbsttest als Programm auf dem Ersatz.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <regex>
 
 #include "tests/grundlagen/kindlauf.h"
-
-namespace {
-
-std::int32_t zahl32(const std::string& d, std::size_t stelle) {
-    std::int32_t w = 0;
-    std::memcpy(&w, d.data() + stelle, 4);
-    return w;
-}
-
-}  // namespace
+#include "tests/selbsttest/ausgabe_pruefen.h"
 
 TEST(SelbsttestProgramm, AllesBestandenMitVierBildern) {
     namespace fs = std::filesystem;
@@ -27,58 +13,7 @@ TEST(SelbsttestProgramm, AllesBestandenMitVierBildern) {
     fs::create_directories(bilder);
     const auto e = programm_starten(KRANICH_PROGRAMM, {"--selbsttest"},
                                     {"XDG_RUNTIME_DIR=" + ordner, "BILD_BILDER=" + bilder, "TMPDIR=" + ordner});
-    EXPECT_EQ(e.code, 0) << e.ausgabe;
-
-    int punkte = 0, bestanden = 0;
-    std::string zusammenfassung;
-    for (const std::string& z : e.zeilen()) {
-        if (z.rfind("  [", 0) == 0) {
-            ++punkte;
-            if (z.rfind("  [ OK ] ", 0) == 0) {
-                ++bestanden;
-            } else {
-                ADD_FAILURE() << z;
-            }
-        }
-        if (z.rfind("Selbsttest: ", 0) == 0) zusammenfassung = z;
-    }
-    EXPECT_EQ(punkte, 48);  // keiner fehlt, keiner kommt doppelt (etwa ein verdecktes Fenster)
-    EXPECT_EQ(bestanden, punkte);
-    EXPECT_EQ(zusammenfassung,
-              "Selbsttest: " + std::to_string(punkte) + " von " + std::to_string(punkte) + " bestanden");
-    EXPECT_EQ(e.zeilen().back(), zusammenfassung);
-
-    struct Bild {
-        const char* name;
-        int breite_mindestens, hoehe_mindestens;
-    };
-    // Die Effektbilder zeigen genau den Klientbereich, das erste das Fenster mit 12 Punkten Umgebung.
-    const Bild erwartet[] = {{"03_fenster_mit_umgebung", 640 + 24, 360 + 24},
-                             {"09_alles_aus", 800, 450},
-                             {"11_smaa", 800, 450},
-                             {"11_schaerfen", 800, 450}};
-    for (const Bild& b : erwartet) {
-        SCOPED_TRACE(b.name);
-        std::ifstream in(bilder + "/" + b.name + ".bmp", std::ios::binary);
-        const std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_GE(d.size(), 54u);
-        const std::int32_t breite = zahl32(d, 18), hoehe = -zahl32(d, 22);
-        EXPECT_EQ(d.substr(0, 2), "BM");
-        EXPECT_EQ(static_cast<std::size_t>(zahl32(d, 2)), d.size());
-        EXPECT_EQ(d.size(), static_cast<std::size_t>(breite) * static_cast<std::size_t>(hoehe) * 4 + 54);
-        EXPECT_EQ(zahl32(d, 10), 54);
-        EXPECT_EQ(zahl32(d, 14), 40);
-        EXPECT_EQ(zahl32(d, 26), 32 << 16 | 1);  // eine Ebene, 32 Bit
-        for (std::size_t i = 30; i < 54; ++i) EXPECT_EQ(d[i], 0) << i;
-        if (std::strncmp(b.name, "03", 2) == 0) {
-            EXPECT_GE(breite, b.breite_mindestens);
-            EXPECT_GE(hoehe, b.hoehe_mindestens);
-        } else {
-            EXPECT_EQ(breite, b.breite_mindestens);
-            EXPECT_EQ(hoehe, b.hoehe_mindestens);
-        }
-    }
-    // Nur diese vier, und die Einstellungsdatei des Tests ist wieder weg.
-    EXPECT_EQ(std::distance(fs::directory_iterator(bilder), fs::directory_iterator{}), 4);
+    selbsttest_ausgabe_pruefen(e.code, e.zeilen(), bilder);
+    // Die Einstellungsdatei des Tests ist wieder weg.
     EXPECT_FALSE(fs::exists(ordner + "/kranich-bild-probe.ini"));
 }

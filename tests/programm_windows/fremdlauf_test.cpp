@@ -1,0 +1,177 @@
+// Das Testprogramm des Windows-Baus (mit der Probeaufnahme statt Windows.Graphics.Capture) unter
+// Wine 10, als eigene Prozesse: der ganze Selbsttest, und die Bildverbesserung so, wie der
+// Launcher sie startet, ueber einem Spiel in einem anderen Prozess.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "selbsttest/probebild.h"
+#include "selbsttest/pruefpunkt.h"
+#include "selbsttest/schirmbild.h"
+#include "selbsttest/schirmpruefung.h"
+#include "tests/programm_windows/kindprozess.h"
+#include "tests/selbsttest/ausgabe_pruefen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path probeprogramm = windowsweg(KRANICH_PROBE);
+
+fs::path frischer_ordner(const char* name) {
+    const fs::path o = windowsweg(KRANICH_ORDNER) / name;
+    std::error_code f;
+    fs::remove_all(o, f);
+    fs::create_directories(o);
+    return o;
+}
+
+// Zeilen des Protokolls ohne den Zeitvorsatz "hh:mm:ss.mmm ".
+std::vector<std::string> ohne_zeit(std::vector<std::string> zeilen) {
+    for (std::string& z : zeilen)
+        if (z.size() >= 13 && z[2] == ':' && z[5] == ':' && z[8] == '.' && z[12] == ' ') z.erase(0, 13);
+    return zeilen;
+}
+
+void schreiben(const fs::path& datei, const std::string& text) {
+    std::ofstream(datei, std::ios::binary | std::ios::trunc) << text;
+}
+
+struct Fenstersuche {
+    DWORD prozess;
+    const wchar_t* klasse;
+    HWND gefunden;
+};
+
+BOOL CALLBACK fenster_pruefen(HWND fenster, LPARAM l) {
+    auto& s = *reinterpret_cast<Fenstersuche*>(l);
+    DWORD prozess = 0;
+    GetWindowThreadProcessId(fenster, &prozess);
+    wchar_t klasse[64] = {};
+    GetClassNameW(fenster, klasse, 64);
+    if (prozess != s.prozess || std::wstring(klasse) != s.klasse || !IsWindowVisible(fenster)) return TRUE;
+    s.gefunden = fenster;
+    return FALSE;
+}
+
+HWND sichtbares_fenster(DWORD prozess, const wchar_t* klasse) {
+    Fenstersuche s{prozess, klasse, nullptr};
+    EnumWindows(fenster_pruefen, reinterpret_cast<LPARAM>(&s));
+    return s.gefunden;
+}
+
+// Wartet bis 'bedingung' gilt, hoechstens 'sekunden': Start und Umschalten unter Wine brauchen
+// unterschiedlich lange. Das ist kein Zeitmass; nur ein Ende, falls nie etwas geschieht.
+template <class F>
+bool abwarten(double sekunden, F bedingung) {
+    const auto ende = std::chrono::steady_clock::now() + std::chrono::duration<double>(sekunden);
+    for (;;) {
+        if (bedingung()) return true;
+        if (std::chrono::steady_clock::now() > ende) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+// Wie viele der neun Proben auf dem Schirm im Klientbereich des Spiels zeigen, was das Probebild
+// dort hat (umgekehrt: mit dem Pruefbild): die vier Flecken, der unten rechts, die vier Ecken.
+int probebild_treffer(HWND spiel, bool umgekehrt) {
+    Schirmbild g;
+    if (!klient_abgreifen(reinterpret_cast<plattform::Fenstergriff>(spiel), g)) return 0;
+    const std::int32_t w = g.breite(), h = g.hoehe();
+    auto passt = [&](Probefarbe soll, std::int32_t x, std::int32_t y) {
+        if (umgekehrt) soll = {static_cast<std::uint8_t>(255 - soll.rot), static_cast<std::uint8_t>(255 - soll.gruen),
+                               static_cast<std::uint8_t>(255 - soll.blau)};
+        return farbabstand(soll.farbe(), g.farbe(x, y)) < 9 ? 1 : 0;
+    };
+    int treffer = 0;
+    for (const Probefleck& f : probebild_flecken) treffer += passt(f.farbe, f.links + f.breite / 2, f.oben + f.hoehe / 2);
+    treffer += passt(probebild_eckfarbe, w - 40, h - 35);
+    for (const plattform::Punkt e : {plattform::Punkt{2, 2}, {w - 3, 2}, {2, h - 3}, {w - 3, h - 3}})
+        treffer += passt(probebild_hintergrund(e.x, w), e.x, e.y);
+    return treffer;
+}
+
+// Legt den Klientbereich des Spiels auf dem Schirm als BMP in den Ordner des Tests: zeigt, was
+// statt des erwarteten Bildes zu sehen war.
+void schirm_ablegen(HWND spiel, const fs::path& ordner, const char* name) {
+    Schirmbild g;
+    if (!klient_abgreifen(reinterpret_cast<plattform::Fenstergriff>(spiel), g)) return;
+    SetEnvironmentVariableW(L"BILD_BILDER", ordner.wstring().c_str());
+    bild_ablegen(g, name);
+    SetEnvironmentVariableW(L"BILD_BILDER", nullptr);
+}
+
+}  // namespace
+
+TEST(SelbsttestProbe, BestehtMitVierBildern) {
+    const fs::path ordner = frischer_ordner("selbsttest"), bilder = ordner / "bilder";
+    fs::create_directories(bilder);
+    Kindprozess k;
+    ASSERT_TRUE(k.starten(probeprogramm, {L"--selbsttest"}, ordner / "ausgabe.txt",
+                          {{L"BILD_BILDER", bilder.wstring()}, {L"TMP", ordner.wstring()}, {L"TEMP", ordner.wstring()}}));
+    const int code = k.abwarten(20 * 60 * 1000);
+    selbsttest_ausgabe_pruefen(code, zeilen_lesen(ordner / "ausgabe.txt"), bilder.string());
+    EXPECT_FALSE(fs::exists(ordner / "kranich-bild-probe.ini"));
+}
+
+TEST(FremderProzess, VerbessertDasSpielWieVomLauncherGestartet) {
+    const fs::path ordner = frischer_ordner("fremd");
+    const fs::path omsi = ordner / "Omsi.exe", einstellungen = ordner / "launcher.ini",
+                   protokoll = ordner / "protokoll.txt", ausgabe = ordner / "ausgabe.txt";
+    fs::copy_file(probeprogramm, omsi);
+    schreiben(einstellungen, "[Launcher]\r\nbild_an=1\r\nbild_pruefbild=1\r\n");
+
+    Kindprozess spiel;
+    ASSERT_TRUE(spiel.starten(omsi, {L"--ersatzfenster", L"120"}, ordner / "spiel.txt"));
+    HWND spielfenster = nullptr;
+    ASSERT_TRUE(abwarten(30, [&] { return (spielfenster = sichtbares_fenster(spiel.kennung(), L"KranichBildErsatzOmsi")); }));
+
+    Kindprozess bild;
+    ASSERT_TRUE(bild.starten(probeprogramm,
+                             {L"--omsi", L"auto", L"--eltern", std::to_wstring(GetCurrentProcessId()),
+                              L"--einstellungen", einstellungen.wstring(), L"--protokoll", protokoll.wstring()},
+                             ausgabe));
+
+    // Die Ueberlagerung liegt direkt ueber dem Spiel und zeigt dessen Bild umgekehrt, Punkt fuer
+    // Punkt deckungsgleich.
+    HWND ueberlagerung = nullptr;
+    EXPECT_TRUE(abwarten(60, [&] {
+        ueberlagerung = sichtbares_fenster(bild.kennung(), L"KranichBildUeberlage");
+        return ueberlagerung && probebild_treffer(spielfenster, true) == 9;
+    })) << probebild_treffer(spielfenster, true) << " von 9";
+    if (HasFailure()) schirm_ablegen(spielfenster, ordner, "pruefbild");
+    EXPECT_NE(ueberlagerung, nullptr);
+    EXPECT_EQ(GetWindow(spielfenster, GW_HWNDPREV), ueberlagerung);
+
+    // Neue Einstellungen wirken im Lauf: alles aus zeigt das Spiel unveraendert.
+    schreiben(einstellungen,
+              "[Launcher]\r\nbild_an=1\r\nbild_pruefbild=0\r\nbild_farbe=0\r\nbild_leuchten=0\r\nbild_smaa=0\r\n"
+              "bild_schaerfe=0\r\n");
+    EXPECT_TRUE(abwarten(30, [&] { return probebild_treffer(spielfenster, false) == 9; }))
+        << probebild_treffer(spielfenster, false) << " von 9";
+    if (HasFailure()) schirm_ablegen(spielfenster, ordner, "alles_aus");
+    EXPECT_EQ(bild.abwarten(0), -1) << "der Lauf ist beim Umschalten zu Ende gegangen";
+
+    // Das Spiel endet: der Lauf auch, mit 0.
+    spiel.toeten();
+    const int code = bild.abwarten(60 * 1000);
+    EXPECT_EQ(code, 0);
+    const std::vector<std::string> zeilen = zeilen_lesen(ausgabe);
+    ASSERT_FALSE(zeilen.empty());
+    EXPECT_EQ(zeilen.back(), "Ende: OMSI beendet.");
+    EXPECT_EQ(zeilen.front().rfind("Kranich-Bild 1.1.167, ", 0), 0u) << zeilen.front();
+    bool umgeschaltet = false;
+    for (const std::string& z : zeilen)
+        umgeschaltet |= z == "Einstellungen: Farbe und Belichtung aus, Ueberstrahlen aus, Kantenglaettung aus, "
+                             "Schaerfen 0 %";
+    EXPECT_TRUE(umgeschaltet);
+    // Das Protokoll haelt dieselben Zeilen, jede mit der Uhrzeit davor.
+    EXPECT_EQ(ohne_zeit(zeilen_lesen(protokoll)), zeilen);
+}
