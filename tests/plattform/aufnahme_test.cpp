@@ -434,42 +434,26 @@ TEST_F(Aufnahmevertrag, FensterEinesAnderenProzesses) {
         hilfe::eigenes_programm().parent_path().parent_path().parent_path() / "Kranich-Bild-Probe.exe";
     const std::uint32_t kind = hilfe::programm_starten(programm.string(), "--ersatzfenster 3");
     if (kind == 0) GTEST_SKIP() << "kein zweiter Prozess mit gemeinsamem Desktop";
-    struct Suche {
-        std::uint32_t prozess;
-        Fenstergriff fenster = 0;
-    } suche{kind};
-    const double anfang = sekunden();
-    while (!suche.fenster && sekunden() < anfang + 10) {
-        schlafen(50);
-        fenster_aufzaehlen(
-            [](Fenstergriff g, void* p) {
-                auto& s = *static_cast<Suche*>(p);
-                char k[64];
-                klassenname(g, k, sizeof k);
-                if (fenster_prozess(g) == s.prozess && std::string(k) == "KranichBildErsatzOmsi") s.fenster = g;
-                return true;
-            },
-            &suche);
-    }
-    ASSERT_NE(suche.fenster, 0u);
+    const Fenstergriff spiel = hilfe::fenster_des_prozesses(kind, "KranichBildErsatzOmsi", 10);
+    ASSERT_NE(spiel, 0u);
     schlafen(500);  // erst malen lassen
     // Ein eigenes Fenster ueber den beiden linken Flecken. Unter Wine liest die Probeaufnahme das
     // Fenster eines anderen Prozesses vom X-Server: ohne Fensterbilder abseits des Schirms
     // (wine-vorbereiten startet dafuer xcompmgr) kaemen diese Flecken schwarz.
     Punkt oben_links{0, 0};
-    ASSERT_TRUE(klient_zu_schirm(suche.fenster, oben_links));
+    ASSERT_TRUE(klient_zu_schirm(spiel, oben_links));
     ASSERT_NE(fenster({oben_links.x + 10, oben_links.y + 10, oben_links.x + 210, oben_links.y + 90}, stil::aufklapp,
                       exstil::immer_oben, blau),
               0u);
     hilfe::pumpen(0.3);
 
-    ASSERT_TRUE(aufnahme.starten(geraet.get(), suche.fenster, text)) << text;
+    ASSERT_TRUE(aufnahme.starten(geraet.get(), spiel, text)) << text;
     Bild b;
     ASSERT_TRUE(bild_bis(b, [](const Bild&) { return true; }));
     Rechteck grenzen;
     Punkt klient;
-    ASSERT_TRUE(gelungen(rahmengrenzen(suche.fenster, grenzen)));
-    ASSERT_TRUE(klient_zu_schirm(suche.fenster, klient));
+    ASSERT_TRUE(gelungen(rahmengrenzen(spiel, grenzen)));
+    ASSERT_TRUE(klient_zu_schirm(spiel, klient));
     EXPECT_EQ(b.breite, grenzen.breite());
     EXPECT_EQ(b.hoehe, grenzen.hoehe());
     const Punkte p = lesen(*b.textur);

@@ -648,33 +648,17 @@ TEST(Ersatzfenster, ProgrammZeigtDasProbebild) {
     const auto programm = hilfe::eigenes_programm().parent_path().parent_path().parent_path() / "Kranich-Bild.exe";
     const std::uint32_t kind = hilfe::programm_starten(programm.string(), "--ersatzfenster 2.5");
     if (kind == 0) GTEST_SKIP() << "kein zweiter Prozess mit gemeinsamem Desktop";
-    struct Suche {
-        std::uint32_t prozess;
-        Fenstergriff fenster = 0;
-    } suche{kind};
-    const double anfang = sekunden();
-    while (!suche.fenster && sekunden() < anfang + 10) {
-        schlafen(50);
-        fenster_aufzaehlen(
-            [](Fenstergriff g, void* p) {
-                auto& s = *static_cast<Suche*>(p);
-                char k[64];
-                klassenname(g, k, sizeof k);
-                if (fenster_prozess(g) == s.prozess && std::string(k) == "KranichBildErsatzOmsi") s.fenster = g;
-                return true;
-            },
-            &suche);
-    }
-    ASSERT_NE(suche.fenster, 0u);
+    const Fenstergriff spiel = hilfe::fenster_des_prozesses(kind, "KranichBildErsatzOmsi", 10);
+    ASSERT_NE(spiel, 0u);
     // Dasselbe Fenster findet auch die Suche nach dem Spielfenster, mit dem Prozess des Programms.
-    EXPECT_EQ(omsi_fenster_finden(kind), suche.fenster);
+    EXPECT_EQ(omsi_fenster_finden(kind), spiel);
     schlafen(500);  // erst malen lassen
-    if (!hilfe::frei_sichtbar(suche.fenster)) {
+    if (!hilfe::frei_sichtbar(spiel)) {
         hilfe::programm_abwarten(kind, 10000);
         GTEST_SKIP() << "ein anderes Programm verdeckt das Fenster";
     }
     hilfe::Schirmbild s;
-    ASSERT_TRUE(hilfe::klient_greifen(suche.fenster, s));
+    ASSERT_TRUE(hilfe::klient_greifen(spiel, s));
     hilfe::ablegen(s, "programm_ersatzfenster");
     auto soll = [](Probefarbe c) { return static_cast<std::uint32_t>(c.rot) << 16 | c.gruen << 8 | c.blau; };
     for (const Probefleck& fl : probebild_flecken)

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -114,6 +115,31 @@ int programm_abwarten(std::uint32_t kennung, int millisekunden) {
 std::uint32_t programm_starten(const std::string&, const std::string&) { return 0; }
 int programm_abwarten(std::uint32_t, int) { return -1; }
 #endif
+
+plattform::Fenstergriff fenster_des_prozesses(std::uint32_t prozess, const char* klasse, double dauer) {
+    struct Suche {
+        std::uint32_t prozess;
+        const char* klasse;
+        Fenstergriff fenster = 0;
+    } suche{prozess, klasse};
+    const double ende = sekunden() + dauer;
+    for (;;) {
+        fenster_aufzaehlen(
+            [](Fenstergriff g, void* p) {
+                auto& s = *static_cast<Suche*>(p);
+                char k[64];
+                klassenname(g, k, sizeof k);
+                if (fenster_prozess(g) == s.prozess && std::strcmp(k, s.klasse) == 0 && fenster_sichtbar(g)) {
+                    s.fenster = g;
+                    return false;
+                }
+                return true;
+            },
+            &suche);
+        if (suche.fenster || !(sekunden() < ende)) return suche.fenster;
+        schlafen(50);
+    }
+}
 
 void pumpen(double dauer) {
     const double ende = sekunden() + dauer;

@@ -32,6 +32,10 @@ void ablegen(const Schirmbild& bild, const std::string& name);
 std::uint32_t programm_starten(const std::string& programm, const std::string& argumente);
 int programm_abwarten(std::uint32_t kennung, int millisekunden);
 
+// Sucht ein sichtbares Fenster der Klasse, das dem Prozess gehoert, bis es da ist, hoechstens so
+// viele Sekunden (0: einmal); 0, wenn keines kam.
+plattform::Fenstergriff fenster_des_prozesses(std::uint32_t prozess, const char* klasse, double sekunden);
+
 // Arbeitet die Nachrichten des Fadens so lange ab.
 void pumpen(double sekunden);
 

@@ -16,6 +16,7 @@
 #include "selbsttest/pruefpunkt.h"
 #include "selbsttest/schirmbild.h"
 #include "selbsttest/schirmpruefung.h"
+#include "tests/plattform/grab.h"
 #include "tests/programm_windows/kindprozess.h"
 #include "tests/selbsttest/ausgabe_pruefen.h"
 
@@ -44,27 +45,8 @@ void schreiben(const fs::path& datei, const std::string& text) {
     std::ofstream(datei, std::ios::binary | std::ios::trunc) << text;
 }
 
-struct Fenstersuche {
-    DWORD prozess;
-    const wchar_t* klasse;
-    HWND gefunden;
-};
-
-BOOL CALLBACK fenster_pruefen(HWND fenster, LPARAM l) {
-    auto& s = *reinterpret_cast<Fenstersuche*>(l);
-    DWORD prozess = 0;
-    GetWindowThreadProcessId(fenster, &prozess);
-    wchar_t klasse[64] = {};
-    GetClassNameW(fenster, klasse, 64);
-    if (prozess != s.prozess || std::wstring(klasse) != s.klasse || !IsWindowVisible(fenster)) return TRUE;
-    s.gefunden = fenster;
-    return FALSE;
-}
-
-HWND sichtbares_fenster(DWORD prozess, const wchar_t* klasse) {
-    Fenstersuche s{prozess, klasse, nullptr};
-    EnumWindows(fenster_pruefen, reinterpret_cast<LPARAM>(&s));
-    return s.gefunden;
+HWND sichtbares_fenster(DWORD prozess, const char* klasse, double sekunden = 0) {
+    return reinterpret_cast<HWND>(hilfe::fenster_des_prozesses(prozess, klasse, sekunden));
 }
 
 // Wartet bis 'bedingung' gilt, hoechstens 'sekunden': Start und Umschalten unter Wine brauchen
@@ -130,8 +112,8 @@ TEST(FremderProzess, VerbessertDasSpielWieVomLauncherGestartet) {
 
     Kindprozess spiel;
     ASSERT_TRUE(spiel.starten(omsi, {L"--ersatzfenster", L"120"}, ordner / "spiel.txt"));
-    HWND spielfenster = nullptr;
-    ASSERT_TRUE(abwarten(30, [&] { return (spielfenster = sichtbares_fenster(spiel.kennung(), L"KranichBildErsatzOmsi")); }));
+    const HWND spielfenster = sichtbares_fenster(spiel.kennung(), "KranichBildErsatzOmsi", 30);
+    ASSERT_NE(spielfenster, nullptr);
 
     Kindprozess bild;
     ASSERT_TRUE(bild.starten(probeprogramm,
@@ -143,7 +125,7 @@ TEST(FremderProzess, VerbessertDasSpielWieVomLauncherGestartet) {
     // Punkt deckungsgleich.
     HWND ueberlagerung = nullptr;
     EXPECT_TRUE(abwarten(60, [&] {
-        ueberlagerung = sichtbares_fenster(bild.kennung(), L"KranichBildUeberlage");
+        ueberlagerung = sichtbares_fenster(bild.kennung(), "KranichBildUeberlage");
         return ueberlagerung && probebild_treffer(spielfenster, true) == 9;
     })) << probebild_treffer(spielfenster, true) << " von 9";
     if (HasFailure()) schirm_ablegen(spielfenster, ordner, "pruefbild");
