@@ -104,39 +104,6 @@ void nachrichten_pumpen() {
     }
 }
 
-Punkte textur_lesen(Textur& textur) {
-    Texturbeschreibung b;
-    textur.beschreibung(b);
-    Texturbeschreibung s = b;
-    s.nutzung = nutzung_bereitstellung;
-    s.bindung = 0;
-    s.cpu_zugriff = cpu_lesen;
-    s.sonstiges = 0;
-    Punkte p;
-    Ref<Textur> lesbar;
-    if (!gelungen(grafik().geraet->textur_anlegen(s, nullptr, lesbar))) {
-        ADD_FAILURE() << "keine Bereitstellungstextur";
-        return p;
-    }
-    grafik().kontext->ressource_kopieren(lesbar.get(), &textur);
-    Abbildung a;
-    if (!gelungen(grafik().kontext->abbilden(lesbar.get(), 0, abbilden_lesen, 0, a))) {
-        ADD_FAILURE() << "Textur nicht lesbar";
-        return p;
-    }
-    p.breite = b.breite;
-    p.hoehe = b.hoehe;
-    p.werte.resize(static_cast<size_t>(b.breite) * b.hoehe);
-    for (std::uint32_t y = 0; y < b.hoehe; ++y) {
-        const auto* zeile = static_cast<const std::uint8_t*>(a.daten) + static_cast<size_t>(y) * a.zeilenabstand;
-        for (std::uint32_t x = 0; x < b.breite; ++x) {
-            std::uint32_t w;
-            std::memcpy(&w, zeile + 4 * x, 4);
-            p.werte[y * b.breite + x] = w & 0x00FFFFFFu;
-        }
-    }
-    grafik().kontext->abbildung_loesen(lesbar.get(), 0);
-    return p;
-}
+Punkte textur_lesen(Textur& textur) { return gpu_probe::punkte_lesen(*grafik().geraet, *grafik().kontext, textur); }
 
 }  // namespace pruef

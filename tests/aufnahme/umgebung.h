@@ -9,6 +9,7 @@
 
 #include "plattform/fenster.h"
 #include "plattform/gpu.h"
+#include "tests/plattform/gpu_hilfen.h"
 
 namespace pruef {
 
@@ -43,11 +44,7 @@ bool warten_bis(F bedingung, int millisekunden = 5000) {
 }
 
 // Die Punkte einer Textur als 0x00RRGGBB, Zeilen von oben.
-struct Punkte {
-    std::uint32_t breite = 0, hoehe = 0;
-    std::vector<std::uint32_t> werte;
-    std::uint32_t bei(std::uint32_t x, std::uint32_t y) const { return werte[y * breite + x]; }
-};
+using Punkte = gpu_probe::Punkte;
 Punkte textur_lesen(plattform::Textur& textur);
 
 }  // namespace pruef

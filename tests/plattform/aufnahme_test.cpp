@@ -22,6 +22,7 @@
 #include "plattform/system.h"
 #include "protokoll/fehlertext.h"
 #include "selbsttest/probebild.h"
+#include "tests/plattform/gpu_hilfen.h"
 #include "tests/plattform/grab.h"
 #include "tests/plattform/hilfen.h"
 
@@ -218,46 +219,8 @@ protected:
         return false;
     }
 
-    // Die Punkte der Textur als 0x00RRGGBB, Zeilen von oben.
-    struct Punkte {
-        std::uint32_t breite = 0, hoehe = 0;
-        std::vector<std::uint32_t> werte;
-        std::uint32_t bei(std::int32_t x, std::int32_t y) const {
-            return werte[static_cast<std::size_t>(y) * breite + static_cast<std::size_t>(x)];
-        }
-    };
-    Punkte lesen(Textur& t) {
-        Texturbeschreibung b;
-        t.beschreibung(b);
-        Texturbeschreibung s = b;
-        s.nutzung = nutzung_bereitstellung;
-        s.bindung = 0;
-        s.cpu_zugriff = cpu_lesen;
-        s.sonstiges = 0;
-        Punkte p;
-        Ref<Textur> lesbar;
-        if (!gelungen(geraet->textur_anlegen(s, nullptr, lesbar))) {
-            ADD_FAILURE() << "keine Bereitstellungstextur";
-            return p;
-        }
-        kontext->ressource_kopieren(lesbar.get(), &t);
-        Abbildung a;
-        if (!gelungen(kontext->abbilden(lesbar.get(), 0, abbilden_lesen, 0, a))) {
-            ADD_FAILURE() << "Textur nicht lesbar";
-            return p;
-        }
-        p.breite = b.breite;
-        p.hoehe = b.hoehe;
-        p.werte.resize(static_cast<std::size_t>(b.breite) * b.hoehe);
-        for (std::uint32_t y = 0; y < b.hoehe; ++y)
-            for (std::uint32_t x = 0; x < b.breite; ++x) {
-                std::uint32_t w;
-                std::memcpy(&w, static_cast<const std::uint8_t*>(a.daten) + y * a.zeilenabstand + 4 * x, 4);
-                p.werte[y * b.breite + x] = w & 0x00FFFFFFu;
-            }
-        kontext->abbildung_loesen(lesbar.get(), 0);
-        return p;
-    }
+    using Punkte = gpu_probe::Punkte;
+    Punkte lesen(Textur& t) { return gpu_probe::punkte_lesen(*geraet, *kontext, t); }
 
     Ref<Grafikgeraet> geraet;
     Ref<Grafikkontext> kontext;

@@ -73,19 +73,19 @@ Ref<Quellansicht> Geraetetest::quelle(Textur* t) {
     return q;
 }
 
-std::vector<std::uint8_t> Geraetetest::lesen(Textur* t) {
+std::vector<std::uint8_t> textur_lesen(Grafikgeraet& geraet, Grafikkontext& kontext, Textur& t) {
     Texturbeschreibung b;
-    t->beschreibung(b);
+    t.beschreibung(b);
     b.nutzung = nutzung_bereitstellung;
     b.bindung = 0;
     b.cpu_zugriff = cpu_lesen;
     b.sonstiges = 0;
     Ref<Textur> bereit;
-    EXPECT_EQ(geraet->textur_anlegen(b, nullptr, bereit), s_ok);
+    EXPECT_EQ(geraet.textur_anlegen(b, nullptr, bereit), s_ok);
     if (!bereit) return {};
-    kontext->ressource_kopieren(bereit.get(), t);
+    kontext.ressource_kopieren(bereit.get(), &t);
     Abbildung a;
-    EXPECT_EQ(kontext->abbilden(bereit.get(), 0, abbilden_lesen, 0, a), s_ok);
+    EXPECT_EQ(kontext.abbilden(bereit.get(), 0, abbilden_lesen, 0, a), s_ok);
     if (!a.daten) return {};
     const std::size_t zeile = std::size_t(b.breite) * punktgroesse(b.format);
     EXPECT_GE(a.zeilenabstand, zeile);
@@ -93,8 +93,27 @@ std::vector<std::uint8_t> Geraetetest::lesen(Textur* t) {
     for (std::uint32_t y = 0; y < b.hoehe; ++y)
         std::memcpy(aus.data() + y * zeile, static_cast<const std::uint8_t*>(a.daten) + y * std::size_t(a.zeilenabstand),
                     zeile);
-    kontext->abbildung_loesen(bereit.get(), 0);
+    kontext.abbildung_loesen(bereit.get(), 0);
     return aus;
 }
+
+Punkte punkte_lesen(Grafikgeraet& geraet, Grafikkontext& kontext, Textur& t) {
+    Texturbeschreibung b;
+    t.beschreibung(b);
+    const std::vector<std::uint8_t> bytes = textur_lesen(geraet, kontext, t);
+    Punkte p;
+    if (bytes.size() != std::size_t(b.breite) * b.hoehe * 4) return p;
+    p.breite = b.breite;
+    p.hoehe = b.hoehe;
+    p.werte.resize(std::size_t(b.breite) * b.hoehe);
+    for (std::size_t i = 0; i < p.werte.size(); ++i) {
+        std::uint32_t w;
+        std::memcpy(&w, bytes.data() + 4 * i, 4);
+        p.werte[i] = w & 0x00FFFFFFu;
+    }
+    return p;
+}
+
+std::vector<std::uint8_t> Geraetetest::lesen(Textur* t) { return textur_lesen(*geraet, *kontext, *t); }
 
 }  // namespace gpu_probe

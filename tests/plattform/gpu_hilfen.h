@@ -16,6 +16,21 @@ float halb_zu_float(std::uint16_t h);
 // Bytes je Punkt der Formate der Effektkette.
 std::uint32_t punktgroesse(std::uint32_t format);
 
+// Kopiert die Textur in eine Bereitstellungstextur und liest sie Zeile fuer Zeile, dicht gepackt;
+// leer (und der Test scheitert), wenn das nicht geht.
+std::vector<std::uint8_t> textur_lesen(plattform::Grafikgeraet& geraet, plattform::Grafikkontext& kontext,
+                                       plattform::Textur& textur);
+
+// Die Punkte einer B8G8R8A8-Textur als 0x00RRGGBB, Zeilen von oben.
+struct Punkte {
+    std::uint32_t breite = 0, hoehe = 0;
+    std::vector<std::uint32_t> werte;
+    std::uint32_t bei(std::int32_t x, std::int32_t y) const {
+        return werte[static_cast<std::size_t>(y) * breite + static_cast<std::size_t>(x)];
+    }
+};
+Punkte punkte_lesen(plattform::Grafikgeraet& geraet, plattform::Grafikkontext& kontext, plattform::Textur& textur);
+
 // Geraet auf dem ersten Adapter mit den Stufen 11_1 bis 10_0; kennt die Laufzeit 11_1 nicht
 // (E_INVALIDARG), mit den uebrigen drei, wie das Programm.
 class Geraetetest : public ::testing::Test {

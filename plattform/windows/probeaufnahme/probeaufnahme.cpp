@@ -7,27 +7,22 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
 
-#include "plattform/system.h"
+#include "plattform/aufnahme_nachbildung.h"
 #include "plattform/windows/probeaufnahme/fensterbild.h"
-#include "plattform/melderliste.h"
 #include "plattform/windows/probeaufnahme/merkmal.h"
 
 namespace plattform {
 namespace {
 
-using probe::Fensterleser;
+using nachbildung::Elementzustand;
+using nachbildung::jetzt_100ns;
+using nachbildung::ro_e_closed;
 using probe::Fensterlage;
+using probe::Fensterleser;
 
-constexpr Ergebnis ro_e_closed = code(0x80000013u);  // RO_E_CLOSED
 // Ein Bild je Bildwechsel des Hauptbildschirms (60 Hz), wie Windows es ohne Drosselung liefert.
 constexpr auto takt = std::chrono::microseconds(16667);
 
@@ -45,11 +40,15 @@ void faden_benennen() {
 
 HWND hwnd(Fenstergriff f) { return reinterpret_cast<HWND>(f); }
 
-// 100-ns-Schritte auf der Zeitbasis von QueryPerformanceCounter, wie SystemRelativeTime.
-std::int64_t jetzt_100ns() {
-    const std::int64_t stand = zaehler_stand(), frequenz = zaehler_frequenz();
-    return stand / frequenz * 10000000 + stand % frequenz * 10000000 / frequenz;
-}
+// Die Probeaufnahme scheitert nie von sich aus und zaehlt nichts.
+struct OhneHaken {
+    static Ergebnis stoerung(const char*) { return s_ok; }
+    static void bild_geliefert() {}
+    static void bild_geschlossen() {}
+    static void neu_angelegt() {}
+};
+using Vorratskern = nachbildung::Vorratskern<OhneHaken>;
+using Vorratszustand = nachbildung::Vorratszustand<OhneHaken>;
 
 // --- Geraet ----------------------------------------------------------------------
 class ProbeGeraet final : public Aufnahmegeraet {
@@ -59,25 +58,14 @@ public:
 };
 
 // --- Element ---------------------------------------------------------------------
-struct Elementzustand {
-    HWND fenster = nullptr;
-    Melderliste geschlossen;
-    std::atomic<bool> gemeldet{false};
-
-    // Das Fenster ist fort: Closed genau einmal.
-    void schliessen_melden() {
-        if (!gemeldet.exchange(true)) geschlossen.ausloesen();
-    }
-};
-
 class ProbeElement final : public Aufnahmeelement {
 public:
-    explicit ProbeElement(HWND f) : zustand(std::make_shared<Elementzustand>()) { zustand->fenster = f; }
+    explicit ProbeElement(Fenstergriff f) : zustand(std::make_shared<Elementzustand>()) { zustand->fenster = f; }
 
     Ergebnis groesse(GroesseInt32& g) override {
         RECT r{};
         g = {};
-        if (probe::sichtbare_grenzen(zustand->fenster, r)) g = {r.right - r.left, r.bottom - r.top};
+        if (probe::sichtbare_grenzen(hwnd(zustand->fenster), r)) g = {r.right - r.left, r.bottom - r.top};
         return s_ok;
     }
     Ergebnis geschlossen_anmelden(const Ref<Ereignisempfaenger>& e, Anmeldemarke& marke) override {
@@ -99,243 +87,77 @@ public:
     Ergebnis fuer_fenster(Fenstergriff fenster, Ref<Aufnahmeelement>& element) override {
         element.freigeben();
         if (!IsWindow(hwnd(fenster)) || GetAncestor(hwnd(fenster), GA_ROOT) != hwnd(fenster)) return e_invalidarg;
-        element = neu<ProbeElement>(hwnd(fenster));
+        element = neu<ProbeElement>(fenster);
         return s_ok;
     }
 };
 
-// --- Vorrat und Bilder -----------------------------------------------------------
-class ProbeBild;
-
-struct Vorratszustand {
-    std::mutex sperre;
-    std::condition_variable weckruf;
-    Ref<ProbeGeraet> geraet;
-    GroesseInt32 groesse;
-    std::int32_t anzahl = 0;
-    std::deque<Ref<ProbeBild>> wartend;
-    int belegt = 0;  // wartende und ausgegebene, noch nicht geschlossene Bilder
-    bool geschlossen = false;
-    bool anhalten = false;
-    Melderliste angekommen;
-};
-
-class ProbeBild final : public Aufnahmebild {
-public:
-    ProbeBild(std::weak_ptr<Vorratszustand> v, Ref<Textur> t, GroesseInt32 inhalt, std::int64_t zeit)
-        : vorrat_(std::move(v)), textur_(std::move(t)), inhalt_(inhalt), zeit_(zeit) {}
-    ~ProbeBild() override { zurueckgeben(); }
-
-    Ergebnis inhaltsgroesse(GroesseInt32& g) override {
-        std::lock_guard<std::mutex> s(sperre_);
-        if (zu_) return ro_e_closed;
-        g = inhalt_;
-        return s_ok;
-    }
-    Ergebnis textur(Ref<Textur>& t) override {
-        t.freigeben();
-        std::lock_guard<std::mutex> s(sperre_);
-        if (zu_) return ro_e_closed;
-        t = textur_;
-        return s_ok;
-    }
-    Ergebnis systemzeit(std::int64_t& zeit) override {
-        std::lock_guard<std::mutex> s(sperre_);
-        if (zu_) return ro_e_closed;
-        zeit = zeit_;
-        return s_ok;
-    }
-    Ergebnis schliessen() override {
-        {
-            std::lock_guard<std::mutex> s(sperre_);
-            zu_ = true;
-            textur_.freigeben();
-        }
-        zurueckgeben();
-        return s_ok;
-    }
-    // Der Puffer geht an den Vorrat zurueck (einmal).
-    void zurueckgeben() {
-        if (zurueck_.exchange(true)) return;
-        if (auto v = vorrat_.lock()) {
-            std::lock_guard<std::mutex> g(v->sperre);
-            --v->belegt;
-            v->weckruf.notify_all();
-        }
-    }
-    // Nur unter der Sperre des Vorrats: der Vorrat gibt das Bild selbst auf.
-    void vom_vorrat_aufgegeben() { zurueck_ = true; }
-
-private:
-    std::weak_ptr<Vorratszustand> vorrat_;
-    std::mutex sperre_;
-    Ref<Textur> textur_;
-    GroesseInt32 inhalt_;
-    std::int64_t zeit_;
-    bool zu_ = false;
-    std::atomic<bool> zurueck_{false};
-};
-
-// Legt das Fensterbild oben links in eine Textur der Groesse des Vorrats; was nicht hineinpasst,
-// faellt weg, der Rest bleibt schwarz. Passen die Groessen, geht das Bild ohne Umweg hinein.
-Ref<Textur> textur_machen(Grafikgeraet& d3d, GroesseInt32 groesse, const Fensterleser& bild) {
-    const auto b = static_cast<std::size_t>(groesse.breite), h = static_cast<std::size_t>(groesse.hoehe);
-    const auto qb = static_cast<std::size_t>(bild.breite()), qh = static_cast<std::size_t>(bild.hoehe());
-    std::vector<std::uint32_t> gerahmt;
-    const std::uint32_t* punkte = bild.punkte();
-    if (b != qb || h != qh) {
-        gerahmt.assign(b * h, 0xFF000000u);
-        const std::size_t nb = std::min(b, qb), nh = std::min(h, qh);
-        for (std::size_t y = 0; y < nh; ++y) std::copy_n(bild.punkte() + y * qb, nb, gerahmt.data() + y * b);
-        punkte = gerahmt.data();
-    }
-    Texturbeschreibung t;
-    t.breite = static_cast<std::uint32_t>(b);
-    t.hoehe = static_cast<std::uint32_t>(h);
-    t.format = format_b8g8r8a8_unorm;
-    t.bindung = bindung_shaderquelle | bindung_renderziel;
-    Anfangsdaten anfang;
-    anfang.daten = punkte;
-    anfang.zeilenabstand = static_cast<std::uint32_t>(b * 4);
-    Ref<Textur> textur;
-    if (!gelungen(d3d.textur_anlegen(t, &anfang, textur))) return nullptr;
-    return textur;
-}
-
-// Der Faden einer laufenden Aufnahme: ein Bild je Takt, solange ein Puffer frei ist und das
-// Fenster sichtbar; Closed, sobald das Fenster fort ist.
-void aufnehmen(std::shared_ptr<Vorratszustand> v, std::shared_ptr<Elementzustand> element) {
+// --- Faden -----------------------------------------------------------------------
+// Ein Bild je Takt, solange ein Puffer frei ist und das Fenster sichtbar; Closed, sobald das
+// Fenster fort ist.
+void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<Elementzustand>& element) {
     faden_benennen();
     Fensterleser leser;
+    const HWND fenster = hwnd(element->fenster);
     auto naechster = std::chrono::steady_clock::now();
-    std::unique_lock<std::mutex> l(v->sperre);
-    while (!v->anhalten) {
-        if (!element->gemeldet && v->belegt < v->anzahl && v->geraet) {
-            ++v->belegt;
-            const GroesseInt32 groesse = v->groesse;
-            Ref<ProbeGeraet> geraet = v->geraet;
-            l.unlock();
-            const Fensterlage lage = leser.lesen(element->fenster);
+    do {
+        Vorratszustand::Platz platz;
+        if (!element->gemeldet && v->platz_nehmen(platz)) {
+            const Fensterlage lage = leser.lesen(fenster);
             const std::int64_t zeit = jetzt_100ns();  // wann das Bild aufgenommen wurde
             if (lage == Fensterlage::fort) element->schliessen_melden();
             Ref<Textur> textur;
-            if (lage == Fensterlage::da) textur = textur_machen(*geraet->d3d, groesse, leser);
-            l.lock();
-            if (textur && !v->anhalten) {
-                v->wartend.push_back(neu<ProbeBild>(v, textur, GroesseInt32{leser.breite(), leser.hoehe()}, zeit));
-                l.unlock();
-                v->angekommen.ausloesen();
-                l.lock();
-            } else {
-                --v->belegt;
-            }
-        } else if (!element->gemeldet && !IsWindow(element->fenster)) {
+            if (lage == Fensterlage::da)
+                textur = nachbildung::textur_oben_links(*platz.d3d, platz.groesse, leser.punkte(), leser.breite(),
+                                                        leser.hoehe(), true);
+            v->abliefern(std::move(textur), GroesseInt32{leser.breite(), leser.hoehe()}, zeit);
+        } else if (!element->gemeldet && !IsWindow(fenster)) {
             // Auch ohne freien Puffer merkt das Element, dass das Fenster fort ist.
-            l.unlock();
             element->schliessen_melden();
-            l.lock();
         }
         naechster += takt;
         const auto jetzt = std::chrono::steady_clock::now();
         if (naechster < jetzt) naechster = jetzt;  // nach einer langen Pause nicht nachholen
-        v->weckruf.wait_until(l, naechster, [&] { return v->anhalten; });
-    }
+    } while (v->warten_bis(naechster));
 }
 
+// --- Vorrat ----------------------------------------------------------------------
 class ProbeVorrat final : public Bildvorrat {
 public:
-    ProbeVorrat(Ref<ProbeGeraet> geraet, std::int32_t anzahl, GroesseInt32 groesse)
-        : z_(std::make_shared<Vorratszustand>()) {
-        z_->geraet = std::move(geraet);
-        z_->anzahl = anzahl;
-        z_->groesse = groesse;
-    }
-    ~ProbeVorrat() override {
-        anhalten();
-        leeren();
-    }
+    ProbeVorrat(const Ref<ProbeGeraet>& geraet, std::int32_t anzahl, GroesseInt32 groesse)
+        : kern_(geraet->d3d, anzahl, groesse) {}
 
     Ergebnis neu_anlegen(Aufnahmegeraet* geraet, std::int32_t format, std::int32_t anzahl,
                          GroesseInt32 groesse) override {
         if (!geraet || format != pixelformat_b8g8r8a8 || anzahl < 1 || groesse.breite < 1 || groesse.hoehe < 1)
             return e_invalidarg;
-        std::lock_guard<std::mutex> g(z_->sperre);
-        if (z_->geschlossen) return ro_e_closed;
-        z_->geraet = Ref<ProbeGeraet>(static_cast<ProbeGeraet*>(geraet));
-        z_->anzahl = anzahl;
-        z_->groesse = groesse;
-        z_->weckruf.notify_all();
-        return s_ok;
+        return kern_.neu_anlegen(static_cast<ProbeGeraet*>(geraet)->d3d, anzahl, groesse);
     }
-    Ergebnis naechstes_bild(Ref<Aufnahmebild>& bild) override {
-        bild.freigeben();
-        std::lock_guard<std::mutex> g(z_->sperre);
-        if (z_->geschlossen) return ro_e_closed;
-        if (z_->wartend.empty()) return s_ok;
-        bild = z_->wartend.front();
-        z_->wartend.pop_front();
-        return s_ok;
-    }
+    Ergebnis naechstes_bild(Ref<Aufnahmebild>& bild) override { return kern_.naechstes_bild(bild); }
     Ergebnis bild_angekommen_anmelden(const Ref<Ereignisempfaenger>& e, Anmeldemarke& marke) override {
         if (!e) return e_invalidarg;
-        marke = z_->angekommen.anmelden(e);
+        marke = kern_.angekommen_anmelden(e);
         return s_ok;
     }
     Ergebnis bild_angekommen_abmelden(Anmeldemarke marke) override {
-        z_->angekommen.abmelden(marke);
+        kern_.angekommen_abmelden(marke);
         return s_ok;
     }
     Ergebnis sitzung_anlegen(Aufnahmeelement* element, Ref<Aufnahmesitzung>& sitzung) override;
     Ergebnis schliessen() override {
-        anhalten();
-        {
-            std::lock_guard<std::mutex> g(z_->sperre);
-            z_->geschlossen = true;
-        }
-        leeren();
+        kern_.schliessen();
         return s_ok;
     }
 
-    Ergebnis erfassung_starten(const std::shared_ptr<Elementzustand>& element) {
-        std::lock_guard<std::mutex> f(faden_sperre_);
-        {
-            std::lock_guard<std::mutex> g(z_->sperre);
-            if (z_->geschlossen) return ro_e_closed;
-            if (faden_.joinable()) return s_ok;
-            z_->anhalten = false;
-        }
-        try {
-            faden_ = std::thread(aufnehmen, z_, element);
-        } catch (...) {
-            return e_fail;  // kein Faden: nichts laeuft, nichts ist halb angelegt
-        }
-        return s_ok;
+    Ergebnis erfassung_starten(std::shared_ptr<Elementzustand> element) {
+        return kern_.faden_starten(
+            [element = std::move(element)](const std::shared_ptr<Vorratszustand>& v) { aufnehmen(v, element); });
     }
-    void anhalten() {
-        std::lock_guard<std::mutex> f(faden_sperre_);
-        {
-            std::lock_guard<std::mutex> g(z_->sperre);
-            z_->anhalten = true;
-            z_->weckruf.notify_all();
-        }
-        if (faden_.joinable()) faden_.join();
-    }
+    void anhalten() { kern_.anhalten(); }
+    bool geschlossen() { return kern_.geschlossen(); }
 
 private:
-    void leeren() {
-        std::deque<Ref<ProbeBild>> weg;
-        std::lock_guard<std::mutex> g(z_->sperre);
-        for (auto& b : z_->wartend) {
-            b->vom_vorrat_aufgegeben();
-            --z_->belegt;
-        }
-        weg.swap(z_->wartend);
-        // 'weg' faellt nach der Sperre: die Bilder geben nichts mehr zurueck.
-    }
-
-    std::shared_ptr<Vorratszustand> z_;
-    std::mutex faden_sperre_;
-    std::thread faden_;
+    Vorratskern kern_;
 };
 
 // --- Sitzung ---------------------------------------------------------------------
@@ -371,10 +193,7 @@ private:
 Ergebnis ProbeVorrat::sitzung_anlegen(Aufnahmeelement* element, Ref<Aufnahmesitzung>& sitzung) {
     sitzung.freigeben();
     if (!element) return e_invalidarg;
-    {
-        std::lock_guard<std::mutex> g(z_->sperre);
-        if (z_->geschlossen) return ro_e_closed;
-    }
+    if (geschlossen()) return ro_e_closed;
     sitzung = neu<ProbeSitzung>(Ref<ProbeVorrat>(this), static_cast<ProbeElement*>(element)->zustand);
     return s_ok;
 }

@@ -1,0 +1,301 @@
+// Was die beiden nachgebildeten Aufnahmen (Ersatz unter Linux, Probeaufnahme unter Wine) gleich
+// halten: Element, Vorrat mit seinen Puffern, gelieferte Bilder und der Faden, der sie fuellt -
+// nach den Regeln von Direct3D11CaptureFramePool. Jede Nachbildung liest das Fensterbild auf ihre
+// Art und gibt ihre Haken mit: 'Haken' hat die statischen Funktionen
+//   Ergebnis stoerung(const char* aufruf)   -- laesst einen Aufruf scheitern (0: nicht)
+//   void bild_geliefert(), bild_geschlossen(), neu_angelegt()   -- fuer Zaehler der Tests
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "plattform/aufnahme.h"
+#include "plattform/gpu.h"
+#include "plattform/melderliste.h"
+#include "plattform/system.h"
+
+namespace plattform::nachbildung {
+
+inline constexpr Ergebnis ro_e_closed = code(0x80000013u);  // RO_E_CLOSED
+
+// 100-ns-Schritte auf der Zeitbasis von QueryPerformanceCounter, wie SystemRelativeTime.
+inline std::int64_t jetzt_100ns() {
+    const std::int64_t stand = zaehler_stand(), frequenz = zaehler_frequenz();
+    return stand / frequenz * 10000000 + stand % frequenz * 10000000 / frequenz;
+}
+
+// Legt ein Fensterbild (Zeilen von oben, B, G, R, viertes Byte) oben links in eine
+// B8G8R8A8-Textur der Groesse des Vorrats; was nicht hineinpasst, faellt weg, der Rest bleibt
+// schwarz. Die Aufnahme liefert deckende Punkte: das vierte Byte wird 255. Ist es das schon und
+// passen die Groessen, geht das Bild ohne Umweg hinein.
+inline Ref<Textur> textur_oben_links(Grafikgeraet& d3d, GroesseInt32 groesse, const std::uint32_t* punkte,
+                                     std::int32_t breite, std::int32_t hoehe, bool schon_deckend) {
+    const auto b = static_cast<std::size_t>(groesse.breite), h = static_cast<std::size_t>(groesse.hoehe);
+    const auto qb = static_cast<std::size_t>(breite), qh = static_cast<std::size_t>(hoehe);
+    std::vector<std::uint32_t> gerahmt;
+    if (b != qb || h != qh || !schon_deckend) {
+        gerahmt.assign(b * h, 0xFF000000u);
+        const std::size_t nb = std::min(b, qb), nh = std::min(h, qh);
+        for (std::size_t y = 0; y < nh; ++y)
+            for (std::size_t x = 0; x < nb; ++x) gerahmt[y * b + x] = punkte[y * qb + x] | 0xFF000000u;
+        punkte = gerahmt.data();
+    }
+    Texturbeschreibung t;
+    t.breite = static_cast<std::uint32_t>(b);
+    t.hoehe = static_cast<std::uint32_t>(h);
+    t.format = format_b8g8r8a8_unorm;
+    t.bindung = bindung_shaderquelle | bindung_renderziel;
+    Anfangsdaten anfang;
+    anfang.daten = punkte;
+    anfang.zeilenabstand = static_cast<std::uint32_t>(b * 4);
+    Ref<Textur> textur;
+    if (!gelungen(d3d.textur_anlegen(t, &anfang, textur))) return nullptr;
+    return textur;
+}
+
+// Was ein GraphicsCaptureItem mit dem Faden seiner Aufnahme teilt.
+struct Elementzustand {
+    Fenstergriff fenster = 0;
+    Melderliste geschlossen;
+    std::atomic<bool> gemeldet{false};
+
+    // Das Fenster ist fort: Closed genau einmal.
+    void schliessen_melden() {
+        if (!gemeldet.exchange(true)) geschlossen.ausloesen();
+    }
+};
+
+template <class Haken>
+class Bild;
+
+// Was der Vorrat mit seinem Faden und seinen Bildern teilt; die Bilder halten ihn nur schwach.
+template <class Haken>
+struct Vorratszustand : std::enable_shared_from_this<Vorratszustand<Haken>> {
+    std::mutex sperre;
+    std::condition_variable weckruf;
+    Ref<Grafikgeraet> d3d;
+    GroesseInt32 groesse;
+    std::int32_t anzahl = 0;
+    std::deque<Ref<Bild<Haken>>> wartend;
+    int belegt = 0;  // wartende und ausgegebene, noch nicht geschlossene Bilder
+    bool geschlossen = false;
+    bool anhalten = false;
+    Melderliste angekommen;
+
+    // Fuer den Faden: ein freier Puffer, mit Groesse und Geraet des Vorrats in diesem Augenblick.
+    struct Platz {
+        GroesseInt32 groesse;
+        Ref<Grafikgeraet> d3d;
+    };
+    bool platz_nehmen(Platz& p) {
+        std::lock_guard<std::mutex> g(sperre);
+        if (anhalten || belegt >= anzahl || !d3d) return false;
+        ++belegt;
+        p = {groesse, d3d};
+        return true;
+    }
+    // Legt das Bild in den Puffer aus platz_nehmen und meldet FrameArrived; ohne Textur oder
+    // nach dem Anhalten wird der Puffer wieder frei. true: geliefert.
+    bool abliefern(Ref<Textur> textur, GroesseInt32 inhalt, std::int64_t zeit) {
+        {
+            std::lock_guard<std::mutex> g(sperre);
+            if (!textur || anhalten) {
+                --belegt;
+                return false;
+            }
+            wartend.push_back(neu<Bild<Haken>>(this->weak_from_this(), std::move(textur), inhalt, zeit));
+            Haken::bild_geliefert();
+        }
+        angekommen.ausloesen();
+        return true;
+    }
+    // Schlaeft bis 'bis' oder bis der Vorrat angehalten wird; true: weiter aufnehmen.
+    bool warten_bis(std::chrono::steady_clock::time_point bis) {
+        std::unique_lock<std::mutex> l(sperre);
+        weckruf.wait_until(l, bis, [&] { return anhalten; });
+        return !anhalten;
+    }
+    bool laeuft() {
+        std::lock_guard<std::mutex> g(sperre);
+        return !anhalten;
+    }
+    // Ein Puffer ist wieder frei.
+    void zurueck() {
+        std::lock_guard<std::mutex> g(sperre);
+        --belegt;
+        weckruf.notify_all();
+    }
+};
+
+// Direct3D11CaptureFrame: gibt seinen Puffer beim Schliessen oder Loslassen zurueck, genau einmal.
+template <class Haken>
+class Bild final : public Aufnahmebild {
+public:
+    Bild(std::weak_ptr<Vorratszustand<Haken>> v, Ref<Textur> t, GroesseInt32 inhalt, std::int64_t zeit)
+        : vorrat_(std::move(v)), textur_(std::move(t)), inhalt_(inhalt), zeit_(zeit) {}
+    ~Bild() override { zurueckgeben(); }
+
+    Ergebnis inhaltsgroesse(GroesseInt32& g) override {
+        if (Ergebnis e = Haken::stoerung("get_ContentSize")) return e;
+        std::lock_guard<std::mutex> s(sperre_);
+        if (zu_) return ro_e_closed;
+        g = inhalt_;
+        return s_ok;
+    }
+    Ergebnis textur(Ref<Textur>& t) override {
+        t.freigeben();
+        if (Ergebnis e = Haken::stoerung("get_Surface")) return e;
+        std::lock_guard<std::mutex> s(sperre_);
+        if (zu_) return ro_e_closed;
+        if (Ergebnis e = Haken::stoerung("GetInterface")) return e;
+        t = textur_;
+        return s_ok;
+    }
+    Ergebnis systemzeit(std::int64_t& zeit) override {
+        if (Ergebnis e = Haken::stoerung("get_SystemRelativeTime")) return e;
+        std::lock_guard<std::mutex> s(sperre_);
+        if (zu_) return ro_e_closed;
+        zeit = zeit_;
+        return s_ok;
+    }
+    Ergebnis schliessen() override {
+        if (Ergebnis e = Haken::stoerung("Direct3D11CaptureFrame.Close")) return e;
+        {
+            std::lock_guard<std::mutex> s(sperre_);
+            if (!zu_) Haken::bild_geschlossen();
+            zu_ = true;
+            textur_.freigeben();
+        }
+        zurueckgeben();
+        return s_ok;
+    }
+    // Nur unter der Sperre des Vorrats: der Vorrat gibt das Bild selbst auf.
+    void vom_vorrat_aufgegeben() { zurueck_ = true; }
+
+private:
+    void zurueckgeben() {
+        if (zurueck_.exchange(true)) return;
+        if (auto v = vorrat_.lock()) v->zurueck();
+    }
+
+    std::weak_ptr<Vorratszustand<Haken>> vorrat_;
+    std::mutex sperre_;
+    Ref<Textur> textur_;
+    GroesseInt32 inhalt_;
+    std::int64_t zeit_;
+    bool zu_ = false;
+    std::atomic<bool> zurueck_{false};
+};
+
+// Der Kern eines Direct3D11CaptureFramePool: Puffer, wartende Bilder, FrameArrived und der Faden
+// der Aufnahme. Die Nachbildung prueft die Angaben und ruft ihre Haken; hier steht, was beide
+// gleich tun.
+template <class Haken>
+class Vorratskern {
+public:
+    using Zustand = Vorratszustand<Haken>;
+
+    Vorratskern(Ref<Grafikgeraet> d3d, std::int32_t anzahl, GroesseInt32 groesse) : z_(std::make_shared<Zustand>()) {
+        z_->d3d = std::move(d3d);
+        z_->anzahl = anzahl;
+        z_->groesse = groesse;
+    }
+    ~Vorratskern() {
+        anhalten();
+        leeren();
+    }
+    Vorratskern(const Vorratskern&) = delete;
+    Vorratskern& operator=(const Vorratskern&) = delete;
+
+    Ergebnis neu_anlegen(Ref<Grafikgeraet> d3d, std::int32_t anzahl, GroesseInt32 groesse) {
+        std::lock_guard<std::mutex> g(z_->sperre);
+        if (z_->geschlossen) return ro_e_closed;
+        z_->d3d = std::move(d3d);
+        z_->anzahl = anzahl;
+        z_->groesse = groesse;
+        Haken::neu_angelegt();
+        z_->weckruf.notify_all();
+        return s_ok;
+    }
+    Ergebnis naechstes_bild(Ref<Aufnahmebild>& bild) {
+        bild.freigeben();
+        std::lock_guard<std::mutex> g(z_->sperre);
+        if (z_->geschlossen) return ro_e_closed;
+        if (z_->wartend.empty()) return s_ok;
+        bild = z_->wartend.front();
+        z_->wartend.pop_front();
+        return s_ok;
+    }
+    Anmeldemarke angekommen_anmelden(const Ref<Ereignisempfaenger>& e) { return z_->angekommen.anmelden(e); }
+    void angekommen_abmelden(Anmeldemarke marke) { z_->angekommen.abmelden(marke); }
+    bool geschlossen() {
+        std::lock_guard<std::mutex> g(z_->sperre);
+        return z_->geschlossen;
+    }
+    // Haelt den Faden an und gibt die wartenden Bilder auf; true, wenn der Vorrat erst jetzt zu ist.
+    bool schliessen() {
+        anhalten();
+        bool erst_jetzt;
+        {
+            std::lock_guard<std::mutex> g(z_->sperre);
+            erst_jetzt = !z_->geschlossen;
+            z_->geschlossen = true;
+        }
+        leeren();
+        return erst_jetzt;
+    }
+
+    // Startet 'aufnehmen(zustand)' auf einem eigenen Faden, wenn noch keiner laeuft.
+    template <class F>
+    Ergebnis faden_starten(F aufnehmen) {
+        std::lock_guard<std::mutex> f(faden_sperre_);
+        {
+            std::lock_guard<std::mutex> g(z_->sperre);
+            if (z_->geschlossen) return ro_e_closed;
+            if (faden_.joinable()) return s_ok;
+            z_->anhalten = false;
+        }
+        try {
+            faden_ = std::thread(std::move(aufnehmen), z_);
+        } catch (...) {
+            return e_fail;  // kein Faden: nichts laeuft, nichts ist halb angelegt
+        }
+        return s_ok;
+    }
+    void anhalten() {
+        std::lock_guard<std::mutex> f(faden_sperre_);
+        {
+            std::lock_guard<std::mutex> g(z_->sperre);
+            z_->anhalten = true;
+            z_->weckruf.notify_all();
+        }
+        if (faden_.joinable()) faden_.join();
+    }
+
+private:
+    void leeren() {
+        std::deque<Ref<Bild<Haken>>> weg;
+        std::lock_guard<std::mutex> g(z_->sperre);
+        for (auto& b : z_->wartend) {
+            b->vom_vorrat_aufgegeben();
+            --z_->belegt;
+        }
+        weg.swap(z_->wartend);
+        // 'weg' faellt nach der Sperre: die Bilder geben nichts mehr zurueck.
+    }
+
+    std::shared_ptr<Zustand> z_;
+    std::mutex faden_sperre_;
+    std::thread faden_;
+};
+
+}  // namespace plattform::nachbildung
