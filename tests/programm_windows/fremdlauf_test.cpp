@@ -157,3 +157,46 @@ TEST(FremderProzess, VerbessertDasSpielWieVomLauncherGestartet) {
     // Das Protokoll haelt dieselben Zeilen, jede mit der Uhrzeit davor.
     EXPECT_EQ(ohne_zeit(zeilen_lesen(protokoll)), zeilen);
 }
+
+// Das andere Ende eines Laufs ueber dem Spiel: der Launcher endet, oder seine Einstellungen
+// schalten die Bildverbesserung ab. Jedes Mal endet der Lauf mit 0 und seiner Zeile; das Spiel
+// laeuft weiter.
+TEST(FremderProzess, EndetMitDemLauncherUndBeimAbschalten) {
+    struct Fall {
+        const char* name;
+        bool launcher_endet;
+        const char* ende;
+    };
+    const Fall faelle[] = {{"ende_launcher", true, "Ende: Launcher beendet."},
+                           {"ende_abgeschaltet", false, "Ende: abgeschaltet."}};
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const fs::path ordner = frischer_ordner(f.name);
+        const fs::path omsi = ordner / "Omsi.exe", launcherprogramm = ordner / "Launcher.exe",
+                       einstellungen = ordner / "launcher.ini", ausgabe = ordner / "ausgabe.txt";
+        fs::copy_file(probeprogramm, omsi);
+        fs::copy_file(probeprogramm, launcherprogramm);
+        schreiben(einstellungen, "bild_an=1\r\n");
+
+        Kindprozess spiel, launcher, bild;
+        ASSERT_TRUE(spiel.starten(omsi, {L"--ersatzfenster", L"120"}, ordner / "spiel.txt"));
+        ASSERT_TRUE(launcher.starten(launcherprogramm, {L"--ersatzfenster", L"120"}, ordner / "launcher.txt"));
+        ASSERT_NE(sichtbares_fenster(spiel.kennung(), "KranichBildErsatzOmsi", 30), nullptr);
+        ASSERT_TRUE(bild.starten(probeprogramm,
+                                 {L"--omsi", L"auto", L"--eltern", std::to_wstring(launcher.kennung()),
+                                  L"--einstellungen", einstellungen.wstring()},
+                                 ausgabe));
+        ASSERT_TRUE(abwarten(60, [&] { return sichtbares_fenster(bild.kennung(), "KranichBildUeberlage"); }));
+
+        if (f.launcher_endet) {
+            launcher.toeten();
+        } else {
+            schreiben(einstellungen, "bild_an=0\r\n");
+        }
+        EXPECT_EQ(bild.abwarten(60 * 1000), 0);
+        const std::vector<std::string> zeilen = zeilen_lesen(ausgabe);
+        ASSERT_FALSE(zeilen.empty());
+        EXPECT_EQ(zeilen.back(), f.ende);
+        EXPECT_EQ(spiel.abwarten(0), -1) << "das Spiel endet nicht mit der Bildverbesserung";
+    }
+}
