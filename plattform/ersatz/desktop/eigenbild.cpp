@@ -2,6 +2,7 @@
 #include "plattform/ersatz/desktop/eigenbild.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "plattform/ersatz/desktop/bedienung.h"
 
@@ -32,14 +33,21 @@ bool fenster_eigenbild(Fenstergriff fenster, Punktbild& bild, Eigenbildstand& st
     const Punktbild& p = f->praesentiert.punkte.empty() ? f->flaeche : f->praesentiert;
     if (k.leer() || p.breite <= 0 || p.hoehe <= 0) return true;
     // Gestreckt wie DXGI_SCALING_STRETCH, vom naechsten Nachbarn; nur was in den Grenzen liegt.
+    // Die Aufnahme fragt alle paar Millisekunden unter der Sperre des Desktops: die Spalten der
+    // Quelle darum einmal je Bild rechnen, nicht je Punkt.
     const std::int32_t oben = std::max(k.oben, grenzen.oben), unten = std::min(k.unten, grenzen.unten);
     const std::int32_t links = std::max(k.links, grenzen.links), rechts = std::min(k.rechts, grenzen.rechts);
-    for (std::int32_t y = oben; y < unten; ++y)
-        for (std::int32_t x = links; x < rechts; ++x) {
-            const auto qx = static_cast<size_t>((static_cast<std::int64_t>(x - k.links) * p.breite) / k.breite());
-            const auto qy = static_cast<size_t>((static_cast<std::int64_t>(y - k.oben) * p.hoehe) / k.hoehe());
-            punkt(x, y) = p.punkte[qy * static_cast<size_t>(p.breite) + qx] & 0x00FFFFFFu;
-        }
+    if (links >= rechts) return true;
+    std::vector<size_t> spalte(static_cast<size_t>(rechts - links));
+    for (std::int32_t x = links; x < rechts; ++x)
+        spalte[static_cast<size_t>(x - links)] =
+            static_cast<size_t>((static_cast<std::int64_t>(x - k.links) * p.breite) / k.breite());
+    for (std::int32_t y = oben; y < unten; ++y) {
+        const auto qy = static_cast<size_t>((static_cast<std::int64_t>(y - k.oben) * p.hoehe) / k.hoehe());
+        const std::uint32_t* quelle = p.punkte.data() + qy * static_cast<size_t>(p.breite);
+        std::uint32_t* ziel = &punkt(links, y);
+        for (size_t i = 0; i < spalte.size(); ++i) ziel[i] = quelle[spalte[i]] & 0x00FFFFFFu;
+    }
     return true;
 }
 
