@@ -120,7 +120,8 @@ public:
 };
 Ergebnis prozess_oeffnen(std::uint32_t zugriff, std::uint32_t kennung, Ref<Prozess>& prozess);
 
-// Beendet den ganzen Prozess sofort, ohne Aufraeumen (ExitProcess).
+// Beendet den ganzen Prozess sofort, ohne Aufraeumen: keine Destruktoren, keine atexit-Aufrufe,
+// kein Abmelden der DLLs (TerminateProcess des eigenen Prozesses).
 [[noreturn]] void prozess_sofort_beenden(std::uint32_t code);
 
 // --- Fehlertexte ---------------------------------------------------------------

@@ -259,7 +259,14 @@ Ergebnis prozess_oeffnen(std::uint32_t zugriff, std::uint32_t kennung, Ref<Proze
     return s_ok;
 }
 
-void prozess_sofort_beenden(std::uint32_t code) { ExitProcess(code); }
+// Wer so endet, kennt den Zustand der anderen Faeden nicht (der Hauptfaden haengt, vielleicht mit
+// einer Sperre in einer DLL). ExitProcess meldete danach noch alle DLLs ab, und deren Abmelden
+// kann an genau dieser Sperre haengen bleiben; TerminateProcess endet ohne das. Die
+// Protokollzeilen sind da schon geschrieben.
+void prozess_sofort_beenden(std::uint32_t code) {
+    TerminateProcess(GetCurrentProcess(), code);
+    ExitProcess(code);  // nur, falls das Beenden nicht einmal beginnen konnte
+}
 
 Breittext systemmeldung(std::uint32_t code) {
     wchar_t* puffer = nullptr;

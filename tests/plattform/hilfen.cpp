@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+
+#include "plattform/system.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -64,12 +67,39 @@ bool unter_wine() { return false; }
 
 }  // namespace hilfe
 
+namespace {
+
+// Als Kindprozess wie der Notausgang: der Hauptfaden haengt und haelt dabei die Sperre der
+// Standardausgabe (wie beim Schreiben in ein volles Rohr), ein zweiter Faden beendet den Prozess
+// sofort mit 8. Ein atexit-Aufruf legt die Datei 'marke' an: er darf nie laufen.
+std::string sofort_marke;
+
+[[noreturn]] void sofort_beenden_lassen(const char* marke) {
+    sofort_marke = marke;
+    std::atexit([] {
+        if (std::FILE* f = std::fopen(sofort_marke.c_str(), "w")) std::fclose(f);
+    });
+#ifdef _WIN32
+    _lock_file(stdout);
+#else
+    flockfile(stdout);
+#endif
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        plattform::prozess_sofort_beenden(8);
+    }).detach();
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(60));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // Als Kindprozess gestartet: nur warten und enden.
     if (argc == 3 && std::strcmp(argv[1], "--warten-ms") == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--sofort-beenden") == 0) sofort_beenden_lassen(argv[2]);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -14,6 +14,7 @@
 #include "plattform/system.h"
 #include "protokoll/fehlertext.h"
 #include "start/omsi.h"
+#include "tests/plattform/grab.h"
 #include "tests/plattform/hilfen.h"
 
 using namespace plattform;
@@ -312,6 +313,20 @@ TEST(Prozesse, SucheNachNameUndEnde) {
 
     Ref<Prozess> keiner;
     EXPECT_FALSE(gelungen(prozess_oeffnen(zugriff_synchronisieren, 0, keiner)));
+}
+
+// Der Notausgang beendet den Prozess auch dann, wenn der Hauptfaden mitten in der C-Bibliothek
+// haengt und deren Sperre haelt, sofort mit seinem Code und ohne atexit-Aufrufe oder Aufraeumen
+// der DLLs (die an genau dieser Sperre haengen blieben). Nur unter Windows startet der Test ein
+// zweites Programm; auf dem Ersatz prueft das die Ueberwachung mit _exit.
+TEST(Prozesse, SofortBeendenHaengtNichtUndRaeumtNichtAuf) {
+    const fs::path marke = tempordner() / ("sofort-" + std::to_string(hilfe::eigene_kennung()));
+    fs::remove(marke);
+    const std::uint32_t kind =
+        hilfe::programm_starten(hilfe::eigenes_programm().string(), "--sofort-beenden \"" + marke.string() + "\"");
+    if (kind == 0) GTEST_SKIP() << "nur mit Windows-Prozessen";
+    EXPECT_EQ(hilfe::programm_abwarten(kind, 10000), 8);
+    EXPECT_FALSE(fs::exists(marke)) << "atexit lief";
 }
 
 TEST(Fehlertext, CodeZuerstDannOhneNachlaufendeLeerzeichen) {
