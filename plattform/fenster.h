@@ -160,8 +160,10 @@ bool fenster_aufzaehlen(Fensterrueckruf rueckruf, void* kontext);
 std::uint32_t fenster_prozess(Fenstergriff fenster);   // GetWindowThreadProcessId; 0 ohne Fenster
 Fenstergriff vordergrundfenster();                      // GetForegroundWindow
 bool vordergrund_setzen(Fenstergriff fenster);          // SetForegroundWindow
-// GetClassNameA und GetWindowTextA in einen Puffer von 'groesse' Bytes (abgeschnitten, immer mit
-// Null abgeschlossen); Antwort: die Zahl der geschriebenen Zeichen, 0 bei Fehler.
+// Klassenname und Fenstertitel in UTF-8, wie jede Protokollzeile (GetClassNameW, GetWindowTextW;
+// die A-Aufrufe gaeben Bytes der ANSI-Codepage), in einen Puffer von 'groesse' Bytes, abgeschnitten
+// vor einem angeschnittenen Zeichen, immer mit Null abgeschlossen; Antwort: die Zahl der
+// geschriebenen Bytes, 0 bei Fehler.
 int klassenname(Fenstergriff fenster, char* puffer, int groesse);
 int fenstertitel(Fenstergriff fenster, char* puffer, int groesse);
 

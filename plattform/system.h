@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <string>
 
+#include <algorithm>
+#include <string>
+
 #include "plattform/grundlagen.h"
 
 namespace plattform {
@@ -16,6 +19,18 @@ namespace plattform {
 std::string utf8_wandeln(const Breittext& text);
 // MultiByteToWideChar mit CP_UTF8.
 Breittext utf16_wandeln(const std::string& text);
+// 'text' in UTF-8 in einen Puffer von 'groesse' Bytes: abgeschnitten vor einem Zeichen, das nicht
+// mehr ganz hineinpasst, immer mit Null abgeschlossen; Antwort: die Zahl der geschriebenen Bytes.
+inline int utf8_in_puffer(const Breittext& text, char* puffer, int groesse) {
+    if (groesse <= 0) return 0;
+    const std::string u = utf8_wandeln(text);
+    std::size_t n = std::min(u.size(), static_cast<std::size_t>(groesse - 1));
+    if (n < u.size())
+        while (n > 0 && (static_cast<unsigned char>(u[n]) & 0xC0) == 0x80) --n;  // u[n] beginnt kein Zeichen
+    u.copy(puffer, n);
+    puffer[n] = 0;
+    return static_cast<int>(n);
+}
 
 // --- Konsole -----------------------------------------------------------------
 void konsole_utf8_setzen();      // SetConsoleOutputCP(65001)

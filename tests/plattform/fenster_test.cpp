@@ -322,6 +322,19 @@ TEST_F(Fenster, ProzessKlasseTitelVordergrund) {
     EXPECT_TRUE(vordergrund_setzen(f));
     EXPECT_EQ(vordergrundfenster(), f);
     EXPECT_EQ(reihenfolge().front(), f);
+
+    // Namen ausserhalb von ASCII kommen in UTF-8 ins Protokoll, abgeschnitten nur vor ganzen Zeichen.
+    klasse_anmelden({u"KranichTestGr\u00fc\u00dfe", probebild_fensterfunktion, 0, true});
+    const Fenstergriff umlaut = probefenster::anlegen(u"KranichTestGr\u00fc\u00dfe", {220, 220, 500, 400},
+                                                      stil::aufklapp, 0, true, u"\u00dcbersicht \u2013 Fahrplan");
+    angelegt_.push_back(umlaut);
+    EXPECT_EQ(klassenname(umlaut, puffer, sizeof puffer), 18);
+    EXPECT_STREQ(puffer, "KranichTestGr\xC3\xBC\xC3\x9F" "e");
+    char knapp[15];  // 14 Bytes Platz: "KranichTestGr" und ein Byte des "ue" passen, das Zeichen nicht
+    EXPECT_EQ(klassenname(umlaut, knapp, sizeof knapp), 13);
+    EXPECT_STREQ(knapp, "KranichTestGr");
+    EXPECT_EQ(fenstertitel(umlaut, puffer, sizeof puffer), 23);
+    EXPECT_STREQ(puffer, "\xC3\x9C" "bersicht \xE2\x80\x93 Fahrplan");
 }
 
 // Was aktiviert (Vordergrund und oben in der Schicht) und was nicht.

@@ -8,6 +8,7 @@
 
 #include "plattform/ersatz/desktop/desktop.h"
 #include "plattform/ersatz/stoerung.h"
+#include "plattform/system.h"
 
 namespace plattform {
 
@@ -29,15 +30,6 @@ bool gleich(const Breittext& a, const char16_t* b) {
     for (; i < a.size() && b[i]; ++i)
         if (klein(a[i]) != klein(b[i])) return false;
     return i == a.size() && !b[i];
-}
-
-int text_a(const Breittext& t, char* puffer, int groesse) {
-    if (groesse <= 0) return 0;
-    int n = 0;
-    for (; n < groesse - 1 && n < static_cast<int>(t.size()); ++n)
-        puffer[n] = t[static_cast<size_t>(n)] < 0x80 ? static_cast<char>(t[static_cast<size_t>(n)]) : '?';
-    puffer[n] = 0;
-    return n;
 }
 
 }  // namespace
@@ -188,7 +180,7 @@ int klassenname(Fenstergriff fenster, char* puffer, int groesse) {
     Desktop& d = desktop();
     Sperre g(d.sperre);
     const Fensterdaten* f = d.finden(fenster);
-    return f ? text_a(f->klasse->name, puffer, groesse) : 0;
+    return f ? utf8_in_puffer(f->klasse->name, puffer, groesse) : 0;
 }
 
 int fenstertitel(Fenstergriff fenster, char* puffer, int groesse) {
@@ -196,7 +188,7 @@ int fenstertitel(Fenstergriff fenster, char* puffer, int groesse) {
     Desktop& d = desktop();
     Sperre g(d.sperre);
     const Fensterdaten* f = d.finden(fenster);
-    return f ? text_a(f->titel, puffer, groesse) : 0;
+    return f ? utf8_in_puffer(f->titel, puffer, groesse) : 0;
 }
 
 bool schichtattribute_setzen(Fenstergriff fenster, std::uint32_t, std::uint8_t alpha, std::uint32_t flags) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "plattform/system.h"
 #include "plattform/windows/fenster/gemeinsam.h"
 
 namespace plattform {
@@ -130,13 +131,22 @@ bool vordergrund_setzen(Fenstergriff f) { return SetForegroundWindow(win::hwnd(f
 int klassenname(Fenstergriff f, char* puffer, int groesse) {
     if (groesse <= 0) return 0;
     puffer[0] = 0;
-    return GetClassNameA(win::hwnd(f), puffer, groesse);
+    wchar_t name[257];  // Klassennamen haben hoechstens 256 Zeichen
+    const int n = GetClassNameW(win::hwnd(f), name, 257);
+    if (n <= 0) return 0;
+    return utf8_in_puffer(Breittext(reinterpret_cast<const char16_t*>(name), static_cast<std::size_t>(n)), puffer,
+                          groesse);
 }
 
 int fenstertitel(Fenstergriff f, char* puffer, int groesse) {
     if (groesse <= 0) return 0;
     puffer[0] = 0;
-    return GetWindowTextA(win::hwnd(f), puffer, groesse);
+    // Mehr als 'groesse' UTF-16-Einheiten ergeben nie weniger Bytes: so viel genuegt.
+    std::vector<wchar_t> titel(static_cast<std::size_t>(groesse) + 1);
+    const int n = GetWindowTextW(win::hwnd(f), titel.data(), static_cast<int>(titel.size()));
+    if (n <= 0) return 0;
+    return utf8_in_puffer(Breittext(reinterpret_cast<const char16_t*>(titel.data()), static_cast<std::size_t>(n)),
+                          puffer, groesse);
 }
 
 bool schichtattribute_setzen(Fenstergriff f, std::uint32_t farbschluessel, std::uint8_t alpha, std::uint32_t flags) {
