@@ -1,21 +1,31 @@
 #!/usr/bin/env python3
 """Die Pruefung auf Aufrufe rein virtueller Methoden an zwei kleinen Proben des Windows-Baus.
 
-  rein_virtuell_test.py PRUEFER OBJDUMP OBJEKT...  (die Objekte von fehler.cpp und richtig.cpp)
+  rein_virtuell_test.py PRUEFER OBJDUMP CXX FEHLER.CPP RICHTIG.CPP FLAGGEN...
 
 fehler.cpp ruft eine abstrakte Schnittstelle im anonymen Namensraum (GCC macht daraus einen
 Aufruf von __cxa_pure_virtual), richtig.cpp dieselbe mit externer Bindung und hat dazu eine
-vtable mit einem rein virtuellen Platz. Geprueft wird beides: der Pruefer allein und als
-Vorsatz des Bindebefehls.
+vtable mit einem rein virtuellen Platz. Der Test uebersetzt beide mit den Flaggen des Baus in einen
+eigenen Ordner; so enthaelt der Bau selbst nie ein Objekt mit diesem Fehler. Geprueft wird der
+Pruefer allein und als Vorsatz des Bindebefehls.
 """
 import os
 import subprocess
 import sys
 import tempfile
 
-pruefer, objdump, objekte = sys.argv[1], sys.argv[2], sys.argv[3:]
-fehler = next(o for o in objekte if "fehler" in os.path.basename(o))
-richtig = next(o for o in objekte if "richtig" in os.path.basename(o))
+pruefer, objdump, cxx, quelle_fehler, quelle_richtig = sys.argv[1:6]
+flaggen = sys.argv[6:]
+arbeitsordner = tempfile.TemporaryDirectory()
+
+
+def uebersetzen(quelle):
+    objekt = os.path.join(arbeitsordner.name, os.path.basename(quelle) + ".obj")
+    subprocess.run([cxx, *flaggen, "-c", quelle, "-o", objekt], check=True)
+    return objekt
+
+
+fehler, richtig = uebersetzen(quelle_fehler), uebersetzen(quelle_richtig)
 probleme = []
 
 
