@@ -124,10 +124,6 @@ struct Vorratszustand : std::enable_shared_from_this<Vorratszustand<Haken>> {
         weckruf.wait_until(l, bis, [&] { return anhalten; });
         return !anhalten;
     }
-    bool laeuft() {
-        std::lock_guard<std::mutex> g(sperre);
-        return !anhalten;
-    }
     // Ein Puffer ist wieder frei.
     void zurueck() {
         std::lock_guard<std::mutex> g(sperre);

@@ -395,7 +395,7 @@ TEST_F(Aufnahmevertrag, EmpfaengerAufEigenemFadenUndNieNachDemAbmelden) {
 TEST_F(Aufnahmevertrag, FensterEinesAnderenProzesses) {
     const auto programm =
         hilfe::eigenes_programm().parent_path().parent_path().parent_path() / "Kranich-Bild-Probe.exe";
-    const std::uint32_t kind = hilfe::programm_starten(programm.string(), "--ersatzfenster 3");
+    const std::uint32_t kind = hilfe::programm_starten(programm.string(), {"--ersatzfenster", "3"});
     if (kind == 0) GTEST_SKIP() << "kein zweiter Prozess mit gemeinsamem Desktop";
     const Fenstergriff spiel = hilfe::fenster_des_prozesses(kind, "KranichBildErsatzOmsi", 10);
     ASSERT_NE(spiel, 0u);

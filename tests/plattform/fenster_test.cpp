@@ -659,7 +659,7 @@ TEST(Ersatzfenster, EndetWennDasFensterGeschlossenWird) {
 // im Klientbereich seines Fensters. Nur unter Windows sieht ein Prozess die Fenster eines anderen.
 TEST(Ersatzfenster, ProgrammZeigtDasProbebild) {
     const auto programm = hilfe::eigenes_programm().parent_path().parent_path().parent_path() / "Kranich-Bild.exe";
-    const std::uint32_t kind = hilfe::programm_starten(programm.string(), "--ersatzfenster 2.5");
+    const std::uint32_t kind = hilfe::programm_starten(programm.string(), {"--ersatzfenster", "2.5"});
     if (kind == 0) GTEST_SKIP() << "kein zweiter Prozess mit gemeinsamem Desktop";
     const Fenstergriff spiel = hilfe::fenster_des_prozesses(kind, "KranichBildErsatzOmsi", 10);
     ASSERT_NE(spiel, 0u);

@@ -8,9 +8,13 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
+
+#include "tests/plattform/kindprozess.h"
 #endif
 
 #include "plattform/fenster_malen.h"
+#include "plattform/system.h"
 #include "protokoll/fehlertext.h"
 
 using namespace plattform;
@@ -82,37 +86,34 @@ void ablegen(const Schirmbild& bild, const std::string& name) {
 
 #ifdef _WIN32
 namespace {
-std::map<std::uint32_t, HANDLE>& kinder() {
-    static std::map<std::uint32_t, HANDLE> k;
+std::map<std::uint32_t, std::unique_ptr<Kindprozess>>& kinder() {
+    static std::map<std::uint32_t, std::unique_ptr<Kindprozess>> k;
     return k;
 }
 }  // namespace
 
-std::uint32_t programm_starten(const std::string& programm, const std::string& argumente) {
-    std::string zeile = "\"" + programm + "\" " + argumente;
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(programm.c_str(), zeile.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return 0;
-    CloseHandle(pi.hThread);
-    kinder()[pi.dwProcessId] = pi.hProcess;
-    return pi.dwProcessId;
+std::uint32_t programm_starten(const std::string& programm, const std::vector<std::string>& argumente) {
+    std::vector<std::wstring> breit;
+    for (const std::string& a : argumente) {
+        const Breittext t = utf16_wandeln(a);
+        breit.emplace_back(t.begin(), t.end());
+    }
+    auto kind = std::make_unique<Kindprozess>();
+    if (!kind->starten(windowsweg(programm), breit)) return 0;
+    const std::uint32_t kennung = kind->kennung();
+    kinder()[kennung] = std::move(kind);
+    return kennung;
 }
 
 int programm_abwarten(std::uint32_t kennung, int millisekunden) {
     auto it = kinder().find(kennung);
     if (it == kinder().end()) return -1;
-    DWORD code = 0;
-    const bool fertig = WaitForSingleObject(it->second, static_cast<DWORD>(millisekunden)) == WAIT_OBJECT_0 &&
-                        GetExitCodeProcess(it->second, &code);
-    if (!fertig) TerminateProcess(it->second, 99);
-    CloseHandle(it->second);
-    kinder().erase(it);
-    return fertig ? static_cast<int>(code) : -1;
+    const int code = it->second->abwarten(static_cast<DWORD>(millisekunden));
+    kinder().erase(it);  // beendet ein Kind, das noch laeuft
+    return code;
 }
 #else
-std::uint32_t programm_starten(const std::string&, const std::string&) { return 0; }
+std::uint32_t programm_starten(const std::string&, const std::vector<std::string>&) { return 0; }
 int programm_abwarten(std::uint32_t, int) { return -1; }
 #endif
 

@@ -27,9 +27,10 @@ bool frei_sichtbar(plattform::Fenstergriff fenster);
 // Legt das Bild als BMP in den Ordner aus BILD_BILDER, wenn die Variable gesetzt ist.
 void ablegen(const Schirmbild& bild, const std::string& name);
 
-// Nur Windows (unter Wine): startet das Programm mit einer Befehlszeile und wartet auf sein Ende.
-// Auf dem Ersatz sieht ein anderer Prozess die Fenster dieses Prozesses nicht: dort 0 und -1.
-std::uint32_t programm_starten(const std::string& programm, const std::string& argumente);
+// Nur Windows (unter Wine): startet das Programm mit diesen Angaben und wartet auf sein Ende
+// (danach, oder nach der Wartezeit, ist es beendet). Auf dem Ersatz sieht ein anderer Prozess die
+// Fenster dieses Prozesses nicht: dort 0 und -1.
+std::uint32_t programm_starten(const std::string& programm, const std::vector<std::string>& argumente);
 int programm_abwarten(std::uint32_t kennung, int millisekunden);
 
 // Sucht ein sichtbares Fenster der Klasse, das dem Prozess gehoert, bis es da ist, hoechstens so

@@ -323,7 +323,7 @@ TEST(Prozesse, SofortBeendenHaengtNichtUndRaeumtNichtAuf) {
     const fs::path marke = tempordner() / ("sofort-" + std::to_string(hilfe::eigene_kennung()));
     fs::remove(marke);
     const std::uint32_t kind =
-        hilfe::programm_starten(hilfe::eigenes_programm().string(), "--sofort-beenden \"" + marke.string() + "\"");
+        hilfe::programm_starten(hilfe::eigenes_programm().string(), {"--sofort-beenden", marke.string()});
     if (kind == 0) GTEST_SKIP() << "nur mit Windows-Prozessen";
     EXPECT_EQ(hilfe::programm_abwarten(kind, 10000), 8);
     EXPECT_FALSE(fs::exists(marke)) << "atexit lief";

@@ -17,7 +17,7 @@
 #include "selbsttest/schirmbild.h"
 #include "selbsttest/schirmpruefung.h"
 #include "tests/plattform/grab.h"
-#include "tests/programm_windows/kindprozess.h"
+#include "tests/plattform/kindprozess.h"
 #include "tests/selbsttest/ausgabe_pruefen.h"
 
 namespace fs = std::filesystem;

@@ -131,7 +131,7 @@ void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<E
     ersatz::Punktbild letztes;
     std::uint64_t letztes_gemalt = 0;
     bool erstes = true;
-    while (v->laeuft()) {
+    do {
         ersatz::Punktbild bild;
         ersatz::Eigenbildstand stand;
         const bool da = ersatz::fenster_eigenbild(element->fenster, bild, stand);
@@ -149,8 +149,7 @@ void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<E
                 erstes = false;
             }
         }
-        v->warten_bis(std::chrono::steady_clock::now() + takt);
-    }
+    } while (v->warten_bis(std::chrono::steady_clock::now() + takt));
 }
 
 // --- Vorrat ----------------------------------------------------------------------

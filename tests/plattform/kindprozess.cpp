@@ -1,4 +1,4 @@
-#include "tests/programm_windows/kindprozess.h"
+#include "tests/plattform/kindprozess.h"
 
 #include <fstream>
 
@@ -31,10 +31,13 @@ bool Kindprozess::starten(const std::filesystem::path& programm, const std::vect
     std::wstring zeile = L"\"" + programm.wstring() + L"\"";
     for (const std::wstring& a : argumente) zeile += L" \"" + a + L"\"";  // keine Anfuehrungszeichen darin
 
-    SECURITY_ATTRIBUTES erben{sizeof erben, nullptr, TRUE};
-    const HANDLE datei = CreateFileW(ausgabe.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                     &erben, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (datei == INVALID_HANDLE_VALUE) return false;
+    HANDLE datei = nullptr;
+    if (!ausgabe.empty()) {
+        SECURITY_ATTRIBUTES erben{sizeof erben, nullptr, TRUE};
+        datei = CreateFileW(ausgabe.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &erben,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (datei == INVALID_HANDLE_VALUE) return false;
+    }
 
     // Die Umgebung des Kindes ist die eigene mit den Zusaetzen: kurz setzen, starten, zuruecknehmen.
     std::vector<std::pair<std::wstring, std::wstring>> vorher;
@@ -46,15 +49,16 @@ bool Kindprozess::starten(const std::filesystem::path& programm, const std::vect
     }
     STARTUPINFOW si{};
     si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = nullptr;
-    si.hStdOutput = datei;
-    si.hStdError = datei;
+    if (datei) {
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdOutput = datei;
+        si.hStdError = datei;
+    }
     PROCESS_INFORMATION pi{};
-    const bool gestartet = CreateProcessW(programm.wstring().c_str(), zeile.data(), nullptr, nullptr, TRUE, 0,
-                                          nullptr, nullptr, &si, &pi) != 0;
+    const bool gestartet = CreateProcessW(programm.wstring().c_str(), zeile.data(), nullptr, nullptr, datei != nullptr,
+                                          0, nullptr, nullptr, &si, &pi) != 0;
     for (const auto& [name, wert] : vorher) SetEnvironmentVariableW(name.c_str(), wert.empty() ? nullptr : wert.c_str());
-    CloseHandle(datei);
+    if (datei) CloseHandle(datei);
     if (!gestartet) return false;
     CloseHandle(pi.hThread);
     prozess_ = pi.hProcess;

@@ -22,9 +22,10 @@ public:
     Kindprozess(const Kindprozess&) = delete;
     Kindprozess& operator=(const Kindprozess&) = delete;
 
-    // 'umgebung': Namen und Werte, die das Kind zusaetzlich bekommt.
+    // 'ausgabe': Datei fuer Standard- und Fehlerausgabe (leer: die des Tests); 'umgebung': Namen
+    // und Werte, die das Kind zusaetzlich bekommt.
     bool starten(const std::filesystem::path& programm, const std::vector<std::wstring>& argumente,
-                 const std::filesystem::path& ausgabe,
+                 const std::filesystem::path& ausgabe = {},
                  const std::vector<std::pair<std::wstring, std::wstring>>& umgebung = {});
     // Exit-Code, oder -1, wenn das Kind nach so vielen Millisekunden noch laeuft.
     int abwarten(DWORD millisekunden);
