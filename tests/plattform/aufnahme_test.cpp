@@ -402,7 +402,7 @@ TEST_F(Aufnahmevertrag, FensterEinesAnderenProzesses) {
     schlafen(500);  // erst malen lassen
     // Ein eigenes Fenster ueber den beiden linken Flecken. Unter Wine liest die Probeaufnahme das
     // Fenster eines anderen Prozesses vom X-Server: ohne Fensterbilder abseits des Schirms
-    // (wine-vorbereiten startet dafuer xcompmgr) kaemen diese Flecken schwarz.
+    // (werkzeuge/mit-fensterbildern) kaemen diese Flecken schwarz.
     Punkt oben_links{0, 0};
     ASSERT_TRUE(klient_zu_schirm(spiel, oben_links));
     ASSERT_NE(fenster({oben_links.x + 10, oben_links.y + 10, oben_links.x + 210, oben_links.y + 90}, stil::aufklapp,
