@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "kranich_version.h"
+
 #include "einstellungen/einstellungen.h"
 #include "grafik/faehigkeiten.h"
 #include "plattform/system.h"
@@ -15,7 +17,7 @@
 
 namespace {
 
-const char* const programmversion = "1.1.167";
+const char* const programmversion = KRANICH_VERSION;
 
 bool dieselbe_datei(const std::u16string& a, const std::u16string& b) {
     plattform::Dateikennung ka, kb;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <regex>
 
+#include "kranich_version.h"
 #include "plattform/ersatz/angebot.h"
 #include "plattform/ersatz/stoerung.h"
 #include "plattform/system.h"
@@ -16,7 +17,7 @@ namespace {
 
 const std::string programm = KRANICH_PROGRAMM;
 const std::string startzeile =
-    "Kranich-Bild 1.1.167, Windows 10.0 (Build 22631), Aufnahme moeglich, Mauszeiger ausblendbar, gelber Rahmen "
+    "Kranich-Bild " KRANICH_VERSION ", Windows 10.0 (Build 22631), Aufnahme moeglich, Mauszeiger ausblendbar, gelber Rahmen "
     "abschaltbar";
 const std::string aufruf =
     "Aufruf: Kranich-Bild.exe --omsi <pid|auto> [--eltern <pid>] [--einstellungen <datei>] [--protokoll <datei>] "
@@ -202,7 +203,7 @@ TEST(Programm, OhneFensteraufnahmeCode2) {
     EXPECT_EQ(e.code, 2);
     EXPECT_EQ(e.zeilen(),
               (std::vector<std::string>{
-                  "Kranich-Bild 1.1.167, Windows 10.0 (Build 22631), Aufnahme NICHT moeglich, Mauszeiger nicht "
+                  "Kranich-Bild " KRANICH_VERSION ", Windows 10.0 (Build 22631), Aufnahme NICHT moeglich, Mauszeiger nicht "
                   "ausblendbar, gelber Rahmen nicht abschaltbar (vor Windows 11)",
                   "Windows kann hier keine Fenster aufnehmen (erst ab Windows 10 1903) - Bildverbesserung nicht "
                   "moeglich."}));

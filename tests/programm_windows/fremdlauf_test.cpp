@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "kranich_version.h"
 #include "selbsttest/probebild.h"
 #include "selbsttest/pruefpunkt.h"
 #include "selbsttest/schirmbild.h"
@@ -148,7 +149,7 @@ TEST(FremderProzess, VerbessertDasSpielWieVomLauncherGestartet) {
     const std::vector<std::string> zeilen = zeilen_lesen(ausgabe);
     ASSERT_FALSE(zeilen.empty());
     EXPECT_EQ(zeilen.back(), "Ende: OMSI beendet.");
-    EXPECT_EQ(zeilen.front().rfind("Kranich-Bild 1.1.167, ", 0), 0u) << zeilen.front();
+    EXPECT_EQ(zeilen.front().rfind("Kranich-Bild " KRANICH_VERSION ", ", 0), 0u) << zeilen.front();
     bool umgeschaltet = false;
     for (const std::string& z : zeilen)
         umgeschaltet |= z == "Einstellungen: Farbe und Belichtung aus, Ueberstrahlen aus, Kantenglaettung aus, "
