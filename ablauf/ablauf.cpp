@@ -2,6 +2,7 @@
 
 #include "protokoll/fehlertext.h"
 #include "protokoll/protokoll.h"
+#include "start/endcodes.h"
 
 using namespace plattform;
 
@@ -27,7 +28,7 @@ bool Ablauf::starten(Fenstergriff omsi_fenster, const Einstellungen& e) {
     // Das Geraet auf der Karte, die OMSIs Bildschirm treibt: dort liegen die Bilder der Aufnahme.
     const Monitorgriff monitor = monitor_zum_fenster(omsi, monitor_sonst_naechster);
     if (!geraet.anlegen(monitor, fehler)) {
-        code = 3;
+        code = code_grafikgeraet;
         return false;
     }
     Protokoll::zeile("Grafikkarte: %s, Direct3D-Stufe %s%s%s", geraet.name.c_str(), stufe_text(geraet.stufe).c_str(),
@@ -35,17 +36,17 @@ bool Ablauf::starten(Fenstergriff omsi_fenster, const Einstellungen& e) {
                      geraet.am_omsi_bildschirm ? "" : ", nicht die Karte am OMSI-Bildschirm");
 
     if (!effekte.starten(geraet.geraet.get(), fehler)) {
-        code = 6;
+        code = code_kette_oder_ueberlagerung;
         return false;
     }
     // Die Ueberlagerung entsteht versteckt; zeigen wird sie erst die Lage nach dem ersten Bild.
     if (!ueberlagerung.anlegen(geraet.geraet.get(), geraet.fabrik.get(), fehler)) {
-        code = 6;
+        code = code_kette_oder_ueberlagerung;
         return false;
     }
     // Die Aufnahme zuletzt: ihr erstes Bild soll eine fertige Kette und ein Fenster vorfinden.
     if (!aufnahme.starten(geraet.geraet.get(), omsi, fehler)) {
-        code = 4;
+        code = code_aufnahmestart;
         return false;
     }
     Protokoll::zeile("Aufnahme laeuft (%s, %s).",

@@ -36,7 +36,7 @@ public:
             if (!lauf->starten(fenster, wache_.aktuell)) {
                 Protokoll::zeile("Start fehlgeschlagen: %s", lauf->fehler().c_str());
                 // Ein Fehlschlag ohne Code darf beim Launcher nicht als normales Ende ankommen.
-                const std::uint32_t code = lauf->code() != 0 ? lauf->code() : 6;
+                const std::uint32_t code = lauf->code() != 0 ? lauf->code() : code_kette_oder_ueberlagerung;
                 // Auch das halb Gebaute raeumt unter der Wache auf: haengt es, erfaehrt der
                 // Launcher den Code trotzdem.
                 aufraeumen_bewachen(code);
@@ -56,7 +56,7 @@ public:
             // soll nicht endlos Geraet und Ueberlagerung neu aufbauen.
             if (neustarts >= hoechstens_neustarts) {
                 Protokoll::zeile("Zu viele Neustarts - die Bildverbesserung bleibt fuer diese OMSI-Sitzung aus.");
-                return 7;
+                return code_zu_viele_neustarts;
             }
             teile_.takt.schlafen(neustartpause_ms);
         }
@@ -113,7 +113,7 @@ private:
     // danach ein Neustart kaeme.
     void aufraeumen(Lauf& lauf, bool endgueltig) {
         lauf.berichten();
-        aufraeumen_bewachen(endgueltig ? 0 : 8);
+        aufraeumen_bewachen(endgueltig ? code_normal : code_notausgang);
         lauf.beenden();
         aufraeumen_fertig();
     }

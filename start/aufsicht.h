@@ -12,11 +12,8 @@
 
 #include "einstellungen/einstellungen.h"
 #include "plattform/fenster.h"
+#include "start/endcodes.h"
 #include "start/omsi.h"
-
-// Exit-Code fuer ein Ende, das keinen eigenen Code hat: COM laesst sich nicht starten oder
-// das Ersatzfenster entsteht nicht.
-constexpr int code_sonst_gescheitert = 9;
 
 // Was die Ueberwachung von einem Lauf der Bildverbesserung braucht. Im Programm ist das ein
 // Ablauf; Tests setzen Laeufe mit gezielten Fehlern ein.

@@ -12,6 +12,7 @@
 #include "selbsttest/ersatzfenster.h"
 #include "selbsttest/selbsttest.h"
 #include "start/aufsicht.h"
+#include "start/endcodes.h"
 #include "start/omsi.h"
 #include "start/startangaben.h"
 
@@ -50,7 +51,7 @@ int einstieg(int anzahl, const char16_t* const* argumente) {
     if (z.art == Zerlegung::unbekannt) {
         Protokoll::zeile("Unbekannte Angabe: %s", utf8(z.argument).c_str());
         Protokoll::zeile("%s", aufrufzeile);
-        return 1;
+        return code_unbekannte_angabe;
     }
 
     protokolldatei_oeffnen(a);
@@ -74,7 +75,7 @@ int einstieg(int anzahl, const char16_t* const* argumente) {
     if (a.omsi_auto) a.omsi_pid = omsi_suchen();
     if (a.omsi_pid == 0) {
         Protokoll::zeile("OMSI laeuft nicht (keine Omsi.exe gefunden).");
-        return 5;
+        return code_kein_omsi;
     }
 
     // Verweigert Windows den Zugriff auf den Namen, besteht er schon: ein Start mit
@@ -89,7 +90,7 @@ int einstieg(int anzahl, const char16_t* const* argumente) {
     if (!faehigkeiten_pruefen().aufnahme_moeglich) {
         Protokoll::zeile(
             "Windows kann hier keine Fenster aufnehmen (erst ab Windows 10 1903) - Bildverbesserung nicht moeglich.");
-        return 2;
+        return code_keine_aufnahme;
     }
 
     if (a.einstellungen_pfad.empty()) a.einstellungen_pfad = einstellungen_standardpfad();
@@ -111,7 +112,7 @@ int einstieg(int anzahl, const char16_t* const* argumente) {
     Prozessgriffe griffe;
     if (!prozesse_oeffnen(a.omsi_pid, a.eltern_pid, griffe)) {
         Protokoll::zeile("OMSI (Prozess %lu) nicht erreichbar.", static_cast<unsigned long>(a.omsi_pid));
-        return 5;
+        return code_kein_omsi;
     }
     return aufsicht_fuehren(a.omsi_pid, griffe, wache);
 }
