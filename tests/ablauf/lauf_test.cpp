@@ -241,10 +241,26 @@ TEST_F(LaufTest, WmQuitEndetVorJedemBild) {
 }
 
 TEST_F(LaufTest, GeschlossenesFensterEndetDenLauf) {
-    starten_und_zeigen();
-    ASSERT_TRUE(fenster_zerstoeren(omsi));
-    EXPECT_FALSE(a.schritt(8));
-    EXPECT_EQ(a.ende, "OMSI-Fenster geschlossen");
+    // Das Fenster ist weg, oder die Aufnahme meldet es geschlossen, waehrend es noch da ist (OMSI
+    // baut es gerade ab); beides endet den Lauf im naechsten Durchgang.
+    const struct {
+        const char* fall;
+        void (*schliessen)(Ablauf&, Fenstergriff);
+    } faelle[] = {
+        {"Fenster zerstoert", [](Ablauf&, Fenstergriff f) { ASSERT_TRUE(fenster_zerstoeren(f)); }},
+        {"Aufnahme geschlossen", [](Ablauf& x, Fenstergriff) { x.aufnahme.geschlossen = true; }},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.fall);
+        Ablauf x;
+        starten_und_zeigen(x);
+        EXPECT_TRUE(x.schritt(8));
+        f.schliessen(x, omsi);
+        EXPECT_FALSE(x.schritt(8));
+        EXPECT_EQ(x.ende, "OMSI-Fenster geschlossen");
+        x.beenden();
+        fenster_zerstoeren(omsi);
+    }
 }
 
 TEST_F(LaufTest, EntferntesGeraetEndetMitSeinemGrund) {

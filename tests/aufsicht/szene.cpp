@@ -28,6 +28,8 @@ bool Probelauf::starten(plattform::Fenstergriff omsi_fenster, const Einstellunge
 }
 
 bool Probelauf::schritt(std::uint32_t warten_ms) {
+    // Das Tempo der Schleife: jeder Schritt wartet 8 ms auf ein Bild oder eine Nachricht.
+    if (warten_ms != 8) Protokoll::zeile("probe: Schritt mit %u ms Warten", warten_ms);
     takt_.zeit += warten_ms / 1000.0;
     ++schritte_;
     if (buch_.im_schritt) buch_.im_schritt(nummer_, schritte_, takt_.zeit);
@@ -51,6 +53,7 @@ void Probelauf::beenden() {
 
 void Probelauf::einstellungen_geben(const Einstellungen& e) {
     Protokoll::zeile("probe: neue Einstellungen, Schaerfen %.2f, neu zeichnen", static_cast<double>(e.schaerfe));
+    if (buch_.bei_einstellungen) buch_.bei_einstellungen(e, takt_.zeit);
 }
 
 plattform::Fenstergriff spielfenster_anlegen(std::uint32_t kennung) {
