@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "plattform/ersatz/desktop/bedienung.h"
 #include "plattform/system.h"
 #include "protokoll/protokoll.h"
@@ -89,6 +91,9 @@ void einstellungen_schreiben(const std::string& pfad, const std::string& inhalt)
 
 Szene::Szene(const std::string& ordner, bool mit_launcher, bool erzwingen_)
     : datei(ordner + "/settings.ini"), pfad(plattform::utf16_wandeln(datei)), erzwingen(erzwingen_) {
+    // Jede Szene ist nach Sekunden fertig. Eine, die nie endet (etwa weil das Abschalten verloren
+    // ging), bricht ihr Kindprozess nach einer Minute ab, statt den ganzen Testlauf aufzuhalten.
+    alarm(60);
     einstellungen_schreiben(datei, "[Launcher]\nsprache=de\nbild_an=1\n");
     einstellungen_lesen(pfad, einstellungen);
     if (erzwingen) einstellungen.an = 1;
