@@ -72,6 +72,8 @@ public:
     void lage_melden(const LageErgebnis& r);
     // Zaehlt ein genutztes Bild mit seiner Aufnahmezeit (100 ns) in den Bildstrom.
     void bildstrom_zaehlen(std::int64_t bildzeit);
+    // Eine Verzoegerungsprobe: vom Aufnehmen (Bildzeit in 100 ns) bis jetzt.
+    void verzoegerung_messen(std::int64_t bildzeit);
 
     // --- Felder in Deklarationsreihenfolge (zerstoert wird rueckwaerts) ---
     // Ergebnis: vom Start und vom Ende eines Laufs geschrieben, vom Aufrufer gelesen.
@@ -112,6 +114,5 @@ private:
     bool nachrichten_abarbeiten();
     bool groesse_einrichten(std::int32_t breite, std::int32_t hoehe, std::int32_t bild_breite,
                             std::int32_t bild_hoehe);
-    void verzoegerung_messen(std::int64_t bildzeit);
     void lage_halten();
 };

@@ -92,7 +92,7 @@ bool einstellungen_lesen(const std::u16string& pfad, Einstellungen& ziel) {
     return true;
 }
 
-std::uint64_t einstellungen_dateizeit(const std::u16string& pfad) { return plattform::datei_schreibzeit(pfad); }
+std::uint64_t einstellungen_dateizeit(const std::u16string& pfad) { return plattform::datei_stand(pfad).zeit; }
 
 void einstellungen_zeile(const Einstellungen& e) {
     auto an_aus = [](std::uint8_t b) { return b ? "an" : "aus"; };
@@ -103,11 +103,32 @@ void einstellungen_zeile(const Einstellungen& e) {
 }
 
 bool einstellungen_pruefen(Einstellungswache& w) {
-    const std::uint64_t zeit = einstellungen_dateizeit(w.pfad);
-    if (zeit == w.zeit_gesehen) return false;
-    w.zeit_gesehen = zeit;  // ein misslungenes Lesen wird erst bei der naechsten Aenderung wiederholt
+    const plattform::Dateistand stand = plattform::datei_stand(w.pfad);
+    w.nachschauen = false;
+    if (stand.zeit == w.zeit_gesehen) {
+        w.vorgemerkt = false;
+        return false;
+    }
+    // Die Datei ist weg: nichts zu lesen, die Einstellungen bleiben.
+    if (stand.zeit == 0) {
+        w.zeit_gesehen = 0;
+        w.vorgemerkt = false;
+        return false;
+    }
+    // Erst beim zweiten gleichen Blick hat der Schreiber aufgehoert; bis dahin koennte die Datei
+    // gerade geleert oder erst halb geschrieben sein.
+    if (!w.vorgemerkt || stand != w.vorgemerkt_stand) {
+        w.vorgemerkt = true;
+        w.vorgemerkt_stand = stand;
+        w.nachschauen = true;
+        return false;
+    }
     Einstellungen neu = w.aktuell;
+    // Gescheitert (gesperrt, unlesbar, zu gross): der Stand bleibt vorgemerkt und ungesehen, die
+    // naechste Pruefung liest wieder.
     if (!einstellungen_lesen(w.pfad, neu)) return false;
+    w.zeit_gesehen = stand.zeit;
+    w.vorgemerkt = false;
     if (w.erzwingen) neu.an = 1;
     const Einstellungen& a = w.aktuell;
     if (neu.an == a.an && neu.farbe == a.farbe && neu.leuchten == a.leuchten && neu.smaa == a.smaa &&

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "plattform/system.h"
+
 // Fester Aufbau, wird als Ganzes kopiert: fuenf Byte-Schalter, eine 32-bit-Ganzzahl,
 // sonst 32-bit-Gleitkommazahlen. Felder ohne Schluessel haben immer ihren Vorgabewert.
 struct Einstellungen {
@@ -44,13 +46,19 @@ static_assert(offsetof(Einstellungen, verfahren) == 32);
 static_assert(offsetof(Einstellungen, rauschen) == 84);
 static_assert(sizeof(Einstellungen) == 88);
 
-// Zustand des Nachlesens: Pfad, zuletzt gesehene Schreibzeit, der laufende Datensatz
-// und der Schalter --erzwingen.
+// Zustand des Nachlesens: Pfad, Schreibzeit der zuletzt gelesenen Datei (0: keine), der
+// laufende Datensatz und der Schalter --erzwingen.
 struct Einstellungswache {
     const std::u16string& pfad;
     std::uint64_t zeit_gesehen;
     Einstellungen& aktuell;
     const bool& erzwingen;
+    // Ein neuer Stand der Datei, der beim naechsten Blick noch gleich sein muss, bevor er gilt:
+    // ein Launcher, der die Datei in mehreren Zuegen schreibt, soll nicht mittendrin gelesen werden.
+    bool vorgemerkt = false;
+    plattform::Dateistand vorgemerkt_stand{};
+    // Nach einer Pruefung: ein neuer Stand ist vorgemerkt, der zweite Blick soll bald folgen.
+    bool nachschauen = false;
 };
 
 // APPDATA + "\Kranich\settings.ini" (Trennzeichen der Plattform); leer, wenn APPDATA
@@ -62,5 +70,7 @@ bool einstellungen_lesen(const std::u16string& pfad, Einstellungen& ziel);
 Einstellungen einstellungen_zerlegen(const std::string& inhalt);
 std::uint64_t einstellungen_dateizeit(const std::u16string& pfad);
 void einstellungen_zeile(const Einstellungen& e);
-// Liest nach, wenn sich die Datei geaendert hat; true, wenn sich der Datensatz aenderte.
+// Liest nach, wenn sich die Datei geaendert hat und beim vorigen Blick schon so aussah (gleiche
+// Zeit, gleiche Groesse); true, wenn sich der Datensatz aenderte. Gesehen ist eine Zeit erst, wenn
+// das Lesen gelang: eine gerade gesperrte Datei wird bei der naechsten Pruefung wieder versucht.
 bool einstellungen_pruefen(Einstellungswache& wache);

@@ -72,8 +72,14 @@ public:
 // CreateFileW mit OPEN_EXISTING; liefert bei Erfolg die Datei, sonst einen Fehlercode.
 Ergebnis datei_oeffnen(const Breittext& pfad, Ref<Lesedatei>& datei);
 
-// Letzte Schreibzeit als 64-bit-FILETIME (100 ns seit 1601); 0, wenn nicht lesbar.
-std::uint64_t datei_schreibzeit(const Breittext& pfad);
+// Was sich an einer Datei ohne Oeffnen ablesen laesst (GetFileAttributesExW): die letzte
+// Schreibzeit als 64-bit-FILETIME (100 ns seit 1601) und die Groesse; beides 0, wenn nicht lesbar.
+struct Dateistand {
+    std::uint64_t zeit = 0;
+    std::uint64_t groesse = 0;
+    friend bool operator==(const Dateistand&, const Dateistand&) = default;
+};
+Dateistand datei_stand(const Breittext& pfad);
 
 // Was eine Datei ausmacht, gleich wie ihr Pfad geschrieben ist (Gross-/Kleinschreibung,
 // Kurznamen, Verknuepfungen, ".." ...): Datentraeger und Dateinummer.

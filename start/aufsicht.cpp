@@ -8,7 +8,12 @@ namespace {
 
 constexpr std::uint32_t schrittwarten_ms = 8;
 constexpr std::uint32_t fensterwarten_ms = 500;
-constexpr double pruefabstand = 0.5;
+// Eine neue Einstellungsdatei gilt erst, wenn sie beim zweiten Blick gleich aussieht. Mit dem
+// zweiten Blick eine Zehntelsekunde nach dem ersten bleibt es bei der halben Sekunde, in der eine
+// Aenderung des Launchers wirkt.
+constexpr double pruefabstand = 0.4;
+constexpr double nachschau = 0.1;
+constexpr std::uint32_t nachschau_ms = 100;
 constexpr double erster_bericht = 10.0;
 constexpr double berichtsabstand = 60.0;
 constexpr std::uint32_t neustartpause_ms = 1000;
@@ -80,7 +85,7 @@ private:
                 grund = "abgeschaltet";
                 return 0;
             }
-            teile_.takt.schlafen(fensterwarten_ms);
+            teile_.takt.schlafen(wache_.nachschauen ? nachschau_ms : fensterwarten_ms);
         }
     }
 
@@ -97,7 +102,7 @@ private:
                 if (const Endgrund g = prozessende()) return g;
                 const bool geaendert = einstellungen_pruefen(wache_);
                 if (!wache_.aktuell.an) return "abgeschaltet";
-                naechste_pruefung = t + pruefabstand;
+                naechste_pruefung = t + (wache_.nachschauen ? nachschau : pruefabstand);
                 if (geaendert) lauf.einstellungen_geben(wache_.aktuell);
             }
             if (t >= naechster_bericht) {

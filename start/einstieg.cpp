@@ -96,9 +96,11 @@ int einstieg(int anzahl, const char16_t* const* argumente) {
     if (a.einstellungen_pfad.empty()) a.einstellungen_pfad = einstellungen_standardpfad();
     // Erst die Dateizeit, dann lesen: eine Aenderung zwischen beiden traegt eine neuere Zeit
     // und wird bei der naechsten Pruefung gelesen. Umgekehrt gaelte sie als schon gelesen.
-    const std::uint64_t gesehen = einstellungen_dateizeit(a.einstellungen_pfad);
+    // Scheitert das Lesen (die Datei gerade gesperrt), gilt keine Zeit als gesehen: die erste
+    // Pruefung liest dann nach.
+    const std::uint64_t zeit = einstellungen_dateizeit(a.einstellungen_pfad);
     Einstellungen e;
-    einstellungen_lesen(a.einstellungen_pfad, e);
+    const std::uint64_t gesehen = einstellungen_lesen(a.einstellungen_pfad, e) ? zeit : 0;
     Einstellungswache wache{a.einstellungen_pfad, gesehen, e, a.erzwingen};
 
     if (a.erzwingen) {

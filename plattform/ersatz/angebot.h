@@ -13,6 +13,9 @@ struct Angebot {
     bool mauszeiger = true;                     // IsCursorCaptureEnabled vorhanden
     bool rahmen = true;                         // IsBorderRequired vorhanden
     bool jedes_bild = true;                     // MinUpdateInterval vorhanden
+    // Der Leistungszaehler steht auf diesem Stand (ns), solange er nicht 0 ist: fuer Tests, die
+    // zwei Aufrufe im selben Takt der Uhr oder eine Zeit auf den Punkt genau brauchen.
+    std::int64_t zaehler_steht = 0;
 };
 
 Angebot& angebot();

@@ -54,6 +54,7 @@ bool ausgabe_ist_konsole() { return isatty(STDOUT_FILENO) == 1; }
 std::int64_t zaehler_frequenz() { return 1000000000; }
 
 std::int64_t zaehler_stand() {
+    if (ersatz::angebot().zaehler_steht) return ersatz::angebot().zaehler_steht;
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
@@ -204,13 +205,14 @@ Breittext zwischenordner() {
     return utf16_wandeln(ordner);
 }
 
-std::uint64_t datei_schreibzeit(const Breittext& pfad) {
-    if (pfad.empty() || ersatz::stoerung("GetFileAttributesExW")) return 0;
+Dateistand datei_stand(const Breittext& pfad) {
+    if (pfad.empty() || ersatz::stoerung("GetFileAttributesExW")) return {};
     struct stat s {};
-    if (stat(pfad_utf8(pfad).c_str(), &s) != 0) return 0;
+    if (stat(pfad_utf8(pfad).c_str(), &s) != 0) return {};
     // FILETIME: 100 ns seit 1601-01-01.
     const std::uint64_t sekunden = static_cast<std::uint64_t>(s.st_mtim.tv_sec) + 11644473600ull;
-    return sekunden * 10000000ull + static_cast<std::uint64_t>(s.st_mtim.tv_nsec) / 100;
+    return {sekunden * 10000000ull + static_cast<std::uint64_t>(s.st_mtim.tv_nsec) / 100,
+            static_cast<std::uint64_t>(s.st_size)};
 }
 
 bool datei_kennung(const Breittext& pfad, Dateikennung& kennung) {

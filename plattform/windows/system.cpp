@@ -138,12 +138,12 @@ Ergebnis datei_oeffnen(const Breittext& pfad, Ref<Lesedatei>& datei) {
     return s_ok;
 }
 
-std::uint64_t datei_schreibzeit(const Breittext& pfad) {
-    if (pfad.empty()) return 0;
+Dateistand datei_stand(const Breittext& pfad) {
+    if (pfad.empty()) return {};
     WIN32_FILE_ATTRIBUTE_DATA daten{};
-    if (!GetFileAttributesExW(breit(pfad), GetFileExInfoStandard, &daten)) return 0;
-    return (static_cast<std::uint64_t>(daten.ftLastWriteTime.dwHighDateTime) << 32) |
-           daten.ftLastWriteTime.dwLowDateTime;
+    if (!GetFileAttributesExW(breit(pfad), GetFileExInfoStandard, &daten)) return {};
+    return {(static_cast<std::uint64_t>(daten.ftLastWriteTime.dwHighDateTime) << 32) | daten.ftLastWriteTime.dwLowDateTime,
+            (static_cast<std::uint64_t>(daten.nFileSizeHigh) << 32) | daten.nFileSizeLow};
 }
 
 bool datei_kennung(const Breittext& pfad, Dateikennung& kennung) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ablauf/ablauf.h"
+#include "plattform/ersatz/angebot.h"
 #include "plattform/ersatz/desktop/bedienung.h"
 #include "plattform/fenster.h"
 #include "protokoll/protokoll.h"
@@ -107,6 +108,50 @@ TEST_F(BerichtTest, ZweimalImSelbenTaktSchreibtNichts) {
     EXPECT_EQ(lauf::mitschreiben([&] { a.berichten(); }), "");
     EXPECT_EQ(a.zeitraum.bilder, 5);
     EXPECT_EQ(a.zeitraum.luecken, 1);
+
+    // Wirklich derselbe Takt: die Uhr steht, der zweite Bericht hat einen Zeitraum der Laenge 0
+    // und schreibt weder Zeilen (kein "inf" oder "nan" Bilder/s) noch setzt er zurueck.
+    a.zeitraum_beginn = sekunden() - 1.0;
+    ersatz::angebot().zaehler_steht = zaehler_stand();
+    EXPECT_NE(lauf::mitschreiben([&] { a.berichten(); }), "");
+    const double beginn = a.zeitraum_beginn;
+    a.zeitraum.bilder = 5;
+    a.zeitraum.verzoegerung_zaehlen(20.0);
+    EXPECT_EQ(lauf::mitschreiben([&] { a.berichten(); }), "");
+    EXPECT_EQ(a.zeitraum.bilder, 5);
+    EXPECT_EQ(a.zeitraum.verzoegerung_anzahl, 1);
+    EXPECT_EQ(a.zeitraum_beginn, beginn);
+}
+
+// Die Verzoegerung einer Probe auf den Punkt: die Uhr steht auf einem bekannten Stand, die
+// Bildzeit (100 ns) liegt um eine bekannte Spanne davor oder danach.
+TEST_F(BerichtTest, VerzoegerungAusDerBildzeitGenau) {
+    // Der Leistungszaehler des Ersatzes zaehlt Nanosekunden; auf 100 ns gerundet, damit die
+    // Umrechnung in Bildzeiten aufgeht.
+    const std::int64_t stand = zaehler_stand() / 100 * 100;
+    ersatz::angebot().zaehler_steht = stand;
+    const std::int64_t jetzt = stand / 100;  // in 100 ns
+    const struct {
+        std::int64_t bildzeit;
+        double ms;
+    } faelle[] = {
+        {jetzt - 250000, 25.0},     // 25 ms alt
+        {jetzt - 3, 0.0003},        // 300 ns
+        {jetzt - 15000000, 1500.0}, // anderthalb Sekunden: nur das Groesste
+        {jetzt + 20000, -2.0},      // aus der Zukunft: negativ
+    };
+    // Der Zaehlerstand ist gross (Nanosekunden seit dem Systemstart); beim Umrechnen in double
+    // bleibt er auf weniger als eine Nanosekunde genau.
+    constexpr double genau = 1e-6;
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.ms);
+        Ablauf a;
+        a.verzoegerung_messen(f.bildzeit);
+        EXPECT_NEAR(a.zeitraum.verzoegerung_min, f.ms, genau);
+        EXPECT_NEAR(a.zeitraum.verzoegerung_max, f.ms, genau);
+        EXPECT_NEAR(a.zeitraum.verzoegerung_summe, f.ms >= 0 && f.ms < 1000 ? f.ms : 0.0, genau);
+        EXPECT_EQ(a.zeitraum.verzoegerung_negativ, f.ms < 0 ? 1 : 0);
+    }
 }
 
 TEST_F(BerichtTest, VerzoegerungGrenzenUndMittel) {

@@ -131,6 +131,36 @@ TEST_F(LageTest, VerstecktWennOmsiNichtZuSehenIst) {
     }
 }
 
+// Ein Fenster eines anderen Programms liegt ueber der Ueberlagerung (wie ein Dialog). Folgt die
+// Ueberlagerung OMSI an einen neuen Ort, bleibt die Reihenfolge, wie sie ist.
+TEST_F(LageTest, VerschiebenAendertDieReihenfolgeNicht) {
+    const Fenstergriff fremd = lauf::omsi_anlegen({600, 400, 700, 500});
+    ASSERT_TRUE(ersatz::fenster_prozess_setzen(fremd, 4711));
+    ASSERT_EQ(fenster_darueber(ueber), fremd);
+    liegt_direkt_ueber_omsi();
+    lauf::klient_setzen(omsi, {klient.links + 30, klient.oben + 20, klient.rechts + 30, klient.unten + 20});
+    EXPECT_EQ(durchgaenge(), "Lage: verschoben \n");
+    liegt_direkt_ueber_omsi();
+    EXPECT_EQ(fenster_darueber(ueber), fremd);
+}
+
+// Direkt ueber OMSI liegt ein Fenster der anderen Schicht (immer oben): OMSI ist oben in seiner
+// Schicht, und die Ueberlagerung kommt dorthin, direkt ueber OMSI, unter das fremde Fenster.
+TEST_F(LageTest, FensterDerAnderenSchichtUeberOmsi) {
+    const Fenstergriff fremd = lauf::omsi_anlegen({600, 400, 700, 500});
+    ASSERT_TRUE(ersatz::fenster_prozess_setzen(fremd, 4711));
+    ASSERT_TRUE(fenster_setzen(fremd, einfuegen_immer_oben, 0, 0, 0, 0,
+                               lage::ohne_groesse | lage::ohne_ort | lage::ohne_aktivieren));
+    EXPECT_EQ(ersatz::klicken({klient.links + 10, klient.oben + 10}), omsi);
+    ASSERT_EQ(fenster_darueber(omsi), fremd);
+    EXPECT_EQ(durchgaenge(),
+              "Lage: Reihenfolge korrigiert  - OMSI lag UEBER dem Bild (darueber: KranichTestOmsi)\n");
+    liegt_direkt_ueber_omsi();
+    EXPECT_EQ(fenster_exstil(ueber) & exstil::immer_oben, 0u);
+    EXPECT_EQ(fenster_darueber(ueber), fremd);
+    EXPECT_EQ(a.zeitraum.omsi_ueber_bild, 1);
+}
+
 TEST_F(LageTest, VerschobenesOmsi) {
     lauf::klient_setzen(omsi, {klient.links + 30, klient.oben + 20, klient.rechts + 30, klient.unten + 20});
     const std::string aus = durchgaenge();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ablauf/ablauf.h"
+#include "plattform/ersatz/angebot.h"
 #include "plattform/ersatz/aufnahme/stand.h"
 #include "plattform/ersatz/desktop/bedienung.h"
 #include "plattform/ersatz/gpu/grafikangebot.h"
@@ -185,13 +186,30 @@ TEST_F(LaufTest, NeuZeichnenOhneNeuesBildZeichnetEinmal) {
     e.schaerfe = 0;
     a.einstellungen = e;
     a.neu_zeichnen = true;
+    const Zeitraum davor = a.zeitraum;
     ASSERT_TRUE(lauf::laufen_fuer(a, 0.15));
     EXPECT_EQ(a.bilder_gezeigt, vorher + 1);
     EXPECT_FALSE(a.neu_zeichnen);
+    // Ein altes Bild noch einmal gezeigt ist keine Probe der Verzoegerung.
+    EXPECT_EQ(a.zeitraum.verzoegerung_anzahl, davor.verzoegerung_anzahl);
+    EXPECT_EQ(a.zeitraum.verzoegerung_max, davor.verzoegerung_max);
     // Alles aus: das Bild ist wieder das Original.
     const Probefleck& f = probebild_flecken[0];
     const lauf::Schirm s = lauf::schirm(klient);
     EXPECT_EQ(s.bei(klient.links + f.links + 40, klient.oben + f.oben + 30), rgb(f.farbe));
+}
+
+// Neu zeichnen verlangt, aber noch kein Bild in der Kette (OMSI minimiert, die Bilder werden
+// verworfen): nichts wird gerechnet oder gezeigt, die Ueberlagerung bleibt versteckt.
+TEST_F(LaufTest, NeuZeichnenVorDemErstenBildZeigtNichts) {
+    omsi = lauf::omsi_anlegen(klient);
+    fenster_zeigen(omsi, zeigen::minimieren);
+    ASSERT_TRUE(a.starten(omsi, lauf::pruefbild_einstellungen())) << a.fehler;
+    a.neu_zeichnen = true;
+    ASSERT_TRUE(lauf::laufen_fuer(a, 0.15));
+    EXPECT_EQ(a.bilder_gezeigt, 0u);
+    EXPECT_FALSE(a.gezeigt);
+    EXPECT_FALSE(fenster_sichtbar(a.ueberlagerung.fenster));
 }
 
 TEST_F(LaufTest, LueckeImBildstromUndVerzoegerung) {
@@ -241,10 +259,26 @@ TEST_F(LaufTest, WmQuitEndetVorJedemBild) {
 }
 
 TEST_F(LaufTest, GeschlossenesFensterEndetDenLauf) {
-    starten_und_zeigen();
-    ASSERT_TRUE(fenster_zerstoeren(omsi));
-    EXPECT_FALSE(a.schritt(8));
-    EXPECT_EQ(a.ende, "OMSI-Fenster geschlossen");
+    // Das Fenster ist weg, oder die Aufnahme meldet es geschlossen, waehrend es noch da ist (OMSI
+    // baut es gerade ab); beides endet den Lauf im naechsten Durchgang.
+    const struct {
+        const char* fall;
+        void (*schliessen)(Ablauf&, Fenstergriff);
+    } faelle[] = {
+        {"Fenster zerstoert", [](Ablauf&, Fenstergriff f) { ASSERT_TRUE(fenster_zerstoeren(f)); }},
+        {"Aufnahme geschlossen", [](Ablauf& x, Fenstergriff) { x.aufnahme.geschlossen = true; }},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.fall);
+        Ablauf x;
+        starten_und_zeigen(x);
+        EXPECT_TRUE(x.schritt(8));
+        f.schliessen(x, omsi);
+        EXPECT_FALSE(x.schritt(8));
+        EXPECT_EQ(x.ende, "OMSI-Fenster geschlossen");
+        x.beenden();
+        fenster_zerstoeren(omsi);
+    }
 }
 
 TEST_F(LaufTest, EntferntesGeraetEndetMitSeinemGrund) {
@@ -321,7 +355,12 @@ TEST_F(LaufTest, GescheiterterStartGibtCodeUndRaeumtAuf) {
 }
 
 TEST_F(LaufTest, BerichtMitGlaubhaftenZahlen) {
+    // Der erste Zeitraum beginnt mit dem Start, nicht mit dem Beginn der Uhr.
+    while (sekunden() <= 0) {
+    }
+    const double vor_dem_start = sekunden();
     starten_und_zeigen();
+    EXPECT_GE(a.zeitraum_beginn, vor_dem_start);
     a.berichten();
     for (int i = 0; i < 8; ++i) {
         a.neu_zeichnen = true;
@@ -358,17 +397,47 @@ TEST_F(LaufTest, JedeRechnungEinmalGemessenUnterbrocheneZaehltNicht) {
         a.grafikzeiten_abholen(true);
         ersatz::grafikangebot().zeitstempel_unterbrochen = unterbrochen;
         a.zeitraum = {};
+        const std::int32_t platz = a.zeitring.naechster;
         for (int i = 0; i < 6; ++i) {
             a.neu_zeichnen = true;
             ASSERT_TRUE(a.schritt(0));
         }
         a.grafikzeiten_abholen(true);
+        // Der Ring laeuft ueber alle vier Plaetze.
+        EXPECT_EQ(a.zeitring.naechster, (platz + 6) % 4);
         EXPECT_EQ(a.zeitraum.bilder, 6);
         EXPECT_EQ(a.zeitraum.gpu.anzahl, unterbrochen ? 0 : 6);
         for (const Zeitmessung& m : a.zeitring.plaetze) EXPECT_FALSE(m.offen);
     }
     const std::string aus = lauf::mitschreiben([&] { a.berichten(); });
     EXPECT_NE(aus.find("Grafikkarte 0.00 ms je Bild (hoechstens 0.00)"), std::string::npos) << aus;
+}
+
+// Die Geduld beim Groessenwechsel auf den Punkt: die Uhr steht und wird von Hand gestellt. Ein
+// Bild der alten Groesse wird bis knapp vor einer Viertelsekunde nach dem ersten Sehen der neuen
+// Aussengroesse uebergangen und danach genommen; spaetere Bilder verschieben den Beginn nicht.
+TEST_F(LaufTest, GeduldBeimGroessenwechselAufDenPunkt) {
+    starten_und_zeigen();
+    ersatz::stoerung_setzen("DwmGetWindowAttribute", e_fail, -1);  // OMSI wirkt groesser, die Bilder nicht
+    const std::int64_t beginn = zaehler_stand();
+    // Ein neues Bild bei stehender Uhr 'nach' Sekunden nach dem Beginn; true, wenn es gezeigt wurde.
+    auto bild_bei = [&](double nach) {
+        ersatz::angebot().zaehler_steht = beginn + static_cast<std::int64_t>(nach * 1e9);
+        const std::uint32_t vorher = a.bilder_gezeigt;
+        const int geliefert = ersatz::aufnahmestand().bilder_geliefert;
+        lauf::markierung_wechseln(omsi);
+        // Die Uhr steht: hoechstens so viele Schritte, nicht so viele Sekunden.
+        for (int i = 0; i < 2000 && ersatz::aufnahmestand().bilder_geliefert == geliefert; ++i)
+            EXPECT_TRUE(a.schritt(8)) << a.ende;
+        EXPECT_TRUE(a.schritt(8)) << a.ende;
+        return a.bilder_gezeigt > vorher;
+    };
+    const struct {
+        double nach;
+        bool gezeigt;
+    } folge[] = {{0.0, false}, {0.1, false}, {0.249, false}, {0.251, true}};
+    for (const auto& f : folge) EXPECT_EQ(bild_bei(f.nach), f.gezeigt) << f.nach << " s";
+    EXPECT_EQ(a.groesse_geaendert_seit, 0);
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ TEST(Zeitschritt, PauseUndRueckwaertsGebenEinSechzigstel) {
         double letzter, jetzt, schritt;
     } faelle[] = {
         {0, 5, 0.016},       // noch nie gerechnet
+        {0, 0.3, 0.016},     // noch nie gerechnet, kurz nach dem Beginn der Uhr
         {10, 10.02, 0.02},   // gewoehnlich
         {10, 10, 0},         // im selben Takt
         {10, 10.5, 0.5},     // Grenze gilt noch

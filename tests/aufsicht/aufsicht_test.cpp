@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "plattform/fenster.h"
+#include "protokoll/protokoll.h"
 #include "tests/aufsicht/szene.h"
 #include "tests/grundlagen/kindlauf.h"
 
@@ -35,7 +39,8 @@ const std::string fensterzeile = "OMSI-Fenster: Klasse KranichProbeSpiel, 800x60
 }  // namespace
 
 TEST(Aufsicht, FensterBeimErstenSuchenStartetOhnePruefung) {
-    // Die Datei schaltet schon vor dem ersten Suchen ab; geprueft wird erst im Lauf.
+    // Die Datei schaltet schon vor dem ersten Suchen ab; geprueft wird erst im Lauf, und die neue
+    // Datei gilt beim zweiten Blick eine Zehntelsekunde spaeter.
     const std::string o = frischer_ordner("aufsicht-sofort");
     const auto e = im_kind([&] {
         Szene s(o);
@@ -44,7 +49,7 @@ TEST(Aufsicht, FensterBeimErstenSuchenStartetOhnePruefung) {
         return s.fuehren();
     });
     EXPECT_EQ(e.code, 0);
-    EXPECT_EQ(e.zeilen(), (Zeilen{fensterzeile, "probe: start 1, Schaerfen 0.35", "probe: bericht bei 0.0 s",
+    EXPECT_EQ(e.zeilen(), (Zeilen{fensterzeile, "probe: start 1, Schaerfen 0.35", "probe: bericht bei 0.1 s",
                                   "probe: beenden", "Ende: abgeschaltet."}));
 }
 
@@ -107,8 +112,12 @@ TEST(Aufsicht, EndenVonAussenBeimWartenUndImLauf) {
             EXPECT_TRUE(std::regex_match(z[3], std::regex(R"(probe: bericht bei 20\.[0-5] s)"))) << z[3];
             EXPECT_EQ(z[4], "probe: beenden");
         } else {
-            // Zwei halbe Sekunden gewartet, beim dritten Suchen ist es vorbei; kein Lauf.
-            EXPECT_EQ(z, (Zeilen{"probe: schlafen 500 ms", "probe: schlafen 500 ms", f.ende}));
+            // Zwei halbe Sekunden gewartet, beim dritten Suchen ist es vorbei; kein Lauf. Die
+            // geaenderte Datei gilt erst beim zweiten Blick, eine Zehntelsekunde spaeter.
+            Zeilen erwartet{"probe: schlafen 500 ms", "probe: schlafen 500 ms"};
+            if (f.was == Was::abschalten) erwartet.push_back("probe: schlafen 100 ms");
+            erwartet.push_back(f.ende);
+            EXPECT_EQ(z, erwartet);
         }
         EXPECT_EQ(z.back(), f.ende);
     }
@@ -127,7 +136,7 @@ TEST(Aufsicht, SpaetesFensterWirdGefunden) {
     });
     EXPECT_EQ(e.code, 0);
     EXPECT_EQ(e.zeilen(), (Zeilen{"probe: schlafen 500 ms", "probe: schlafen 500 ms", "probe: schlafen 500 ms",
-                                  fensterzeile, "probe: start 1, Schaerfen 0.35", "probe: bericht bei 3.0 s",
+                                  fensterzeile, "probe: start 1, Schaerfen 0.35", "probe: bericht bei 3.1 s",
                                   "probe: beenden", "Ende: OMSI beendet."}));
 }
 
@@ -276,4 +285,80 @@ TEST(Aufsicht, NotausgangBeimHaengendenAufraeumen) {
     EXPECT_EQ(zaehlen(z, "Aufnahme vorbei: Grafikgeraet verloren"), 1);
     EXPECT_EQ(zaehlen(z, "Aufraeumen haengt - Notausgang."), 1);
     EXPECT_EQ(z.back(), "Aufraeumen haengt - Notausgang.");
+}
+
+TEST(Aufsicht, AufraeumenUnterDreiSekundenUeberlebtDieWache) {
+    // Ein langsames, aber fertig werdendes Aufraeumen ist kein Haengen: das Programm endet normal.
+    const std::string o = frischer_ordner("aufsicht-langsam");
+    const auto e = im_kind([&] {
+        Szene s(o);
+        spielfenster_anlegen(s.spiel.kennung());
+        s.buch.im_schritt = einmal_ab(1.0, [&] { s.spiel.beenden(); });
+        s.buch.beenden_haengt_in_lauf = 1;
+        s.buch.beenden_haengt_ms = 2500;
+        return s.fuehren();
+    });
+    EXPECT_EQ(e.code, 0);
+    const Zeilen z = e.zeilen();
+    ASSERT_GE(z.size(), 2u) << e.ausgabe;
+    EXPECT_EQ(Zeilen(z.end() - 2, z.end()), (Zeilen{"probe: beenden", "Ende: OMSI beendet."})) << e.ausgabe;
+}
+
+// Ein Launcher, der die Datei an Ort und Stelle neu schreibt: erst leeren und den Abschnitt
+// schreiben, 40 ms spaeter den Rest, alle 0,7 s und jedesmal mit anderer Schaerfe. Keine
+// Pruefung darf den halben Stand nehmen (er hat kein bild_an=1 und schaltete ab), und jeder
+// fertige Stand gilt binnen einer halben Sekunde (auf die 8-ms-Schritte genau, in denen die
+// Ueberwachung auf die Uhr sieht).
+TEST(Aufsicht, LauncherSchreibtInZuegen) {
+    const std::string o = frischer_ordner("aufsicht-zuege");
+    struct Zug {
+        double zeit;
+        float schaerfe;
+    };
+    const auto e = im_kind([&] {
+        Szene s(o);
+        spielfenster_anlegen(s.spiel.kennung());
+        namespace fs = std::filesystem;
+        // Die Zeiten der Zuege setzt der Test selbst: die Szene laeuft schneller als die Uhr
+        // des Dateisystems, und zwei Zuege bekaemen sonst leicht dieselbe Schreibzeit.
+        const auto basis = fs::last_write_time(s.datei);
+        int zuege = 0;
+        auto schreiben = [&](const std::string& text, std::ios::openmode art) {
+            std::ofstream(s.datei, std::ios::binary | art) << text;
+            fs::last_write_time(s.datei, basis + std::chrono::milliseconds(10 * ++zuege));
+        };
+        std::vector<Zug> fertig;  // wann welcher Stand fertig geschrieben war
+        double naechster = 10.0;
+        bool halb = false;
+        s.buch.im_schritt = [&](int, int, double zeit) {
+            if (!halb && zeit >= naechster && zeit < 40.0) {
+                schreiben("[Launcher]\nsprache=de\n", std::ios::trunc);
+                halb = true;
+            } else if (halb && zeit >= naechster + 0.04) {
+                const int prozent = fertig.size() % 2 ? 40 : 60;
+                schreiben("bild_an=1\nbild_schaerfe=" + std::to_string(prozent) + "\n", std::ios::app);
+                fertig.push_back({zeit, prozent / 100.0f});
+                halb = false;
+                naechster += 0.7;
+            }
+            if (zeit >= 45.0) s.spiel.beenden();
+        };
+        std::size_t angekommen = 0;
+        int fehler = 0;
+        s.buch.bei_einstellungen = [&](const Einstellungen& neu, double zeit) {
+            if (angekommen >= fertig.size() || neu.schaerfe != fertig[angekommen].schaerfe ||
+                zeit - fertig[angekommen].zeit > 0.5 + 2 * 0.008) {
+                Protokoll::zeile("FEHLER: Stand %zu kam bei %.3f s", angekommen, zeit);
+                ++fehler;
+            }
+            ++angekommen;
+        };
+        const int code = s.fuehren();
+        if (angekommen != fertig.size()) Protokoll::zeile("FEHLER: %zu von %zu Staenden", angekommen, fertig.size());
+        return fehler || angekommen != fertig.size() ? 90 : code;
+    });
+    EXPECT_EQ(e.code, 0) << e.ausgabe;
+    const Zeilen z = e.zeilen();
+    ASSERT_FALSE(z.empty());
+    EXPECT_EQ(z.back(), "Ende: OMSI beendet.") << e.ausgabe;
 }

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "plattform/ersatz/desktop/bedienung.h"
 #include "plattform/system.h"
 #include "protokoll/protokoll.h"
@@ -28,6 +30,8 @@ bool Probelauf::starten(plattform::Fenstergriff omsi_fenster, const Einstellunge
 }
 
 bool Probelauf::schritt(std::uint32_t warten_ms) {
+    // Das Tempo der Schleife: jeder Schritt wartet 8 ms auf ein Bild oder eine Nachricht.
+    if (warten_ms != 8) Protokoll::zeile("probe: Schritt mit %u ms Warten", warten_ms);
     takt_.zeit += warten_ms / 1000.0;
     ++schritte_;
     if (buch_.im_schritt) buch_.im_schritt(nummer_, schritte_, takt_.zeit);
@@ -51,6 +55,7 @@ void Probelauf::beenden() {
 
 void Probelauf::einstellungen_geben(const Einstellungen& e) {
     Protokoll::zeile("probe: neue Einstellungen, Schaerfen %.2f, neu zeichnen", static_cast<double>(e.schaerfe));
+    if (buch_.bei_einstellungen) buch_.bei_einstellungen(e, takt_.zeit);
 }
 
 plattform::Fenstergriff spielfenster_anlegen(std::uint32_t kennung) {
@@ -86,6 +91,9 @@ void einstellungen_schreiben(const std::string& pfad, const std::string& inhalt)
 
 Szene::Szene(const std::string& ordner, bool mit_launcher, bool erzwingen_)
     : datei(ordner + "/settings.ini"), pfad(plattform::utf16_wandeln(datei)), erzwingen(erzwingen_) {
+    // Jede Szene ist nach Sekunden fertig. Eine, die nie endet (etwa weil das Abschalten verloren
+    // ging), bricht ihr Kindprozess nach einer Minute ab, statt den ganzen Testlauf aufzuhalten.
+    alarm(60);
     einstellungen_schreiben(datei, "[Launcher]\nsprache=de\nbild_an=1\n");
     einstellungen_lesen(pfad, einstellungen);
     if (erzwingen) einstellungen.an = 1;

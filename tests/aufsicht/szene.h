@@ -39,6 +39,8 @@ struct Drehbuch {
     int ende_nach_schritten = 0;
     // Was waehrend eines Schritts geschieht (Fenster schliessen, Datei aendern, Spiel beenden).
     std::function<void(int lauf, int schritt, double zeit)> im_schritt;
+    // Wenn die Ueberwachung dem Lauf neue Einstellungen gibt, mit der Zeit der Szene.
+    std::function<void(const Einstellungen& e, double zeit)> bei_einstellungen;
     // Nur fuer echte Ablaeufe: vor jedem Schritt, mit Zugriff auf den Ablauf.
     std::function<void(Ablauf& ablauf, int lauf, int schritt)> im_ablauf;
     // Das Beenden dieses Laufs (0: keines) haengt so lange, in echter Zeit.
@@ -48,7 +50,7 @@ struct Drehbuch {
 
 // Ein Lauf, der keine Bilder rechnet: er sieht nur das Fenster auf dem Desktop und das Drehbuch.
 // Er schreibt "probe: ..." ins Protokoll, wenn die Ueberwachung ihn startet, berichten oder
-// beenden laesst oder ihm Einstellungen gibt.
+// beenden laesst oder ihm Einstellungen gibt, und wenn ein Schritt anders als 8 ms warten soll.
 class Probelauf : public Lauf {
 public:
     Probelauf(Szenentakt& takt, Drehbuch& buch) : takt_(takt), buch_(buch) {}

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include <sys/stat.h>
@@ -134,7 +135,8 @@ TEST(Einstellungen, ZeileNennt) {
               "PRUEFBILD\n");
 }
 
-// Nachlesen im laufenden Betrieb, Schritt fuer Schritt an einer Datei.
+// Nachlesen im laufenden Betrieb, Schritt fuer Schritt an einer Datei. Eine geaenderte Datei gilt
+// erst beim zweiten gleichen Blick; der erste merkt sie vor und bittet um baldiges Nachschauen.
 TEST(Einstellungen, PruefenFolgtDerDatei) {
     const std::string ordner = frischer_ordner("pruefen");
     const std::u16string pfad = breit(ordner + "/settings.ini");
@@ -144,42 +146,48 @@ TEST(Einstellungen, PruefenFolgtDerDatei) {
         bool erzwingen = false;
         Einstellungswache w{pfad, 0, aktuell, erzwingen};
         int fehler = 0;
-        auto pruefe = [&](bool erwartet, const char* schritt) {
-            if (einstellungen_pruefen(w) != erwartet) {
+        auto pruefe = [&](bool erwartet, const char* schritt, bool nachschauen = false) {
+            if (einstellungen_pruefen(w) != erwartet || w.nachschauen != nachschauen) {
                 std::printf("FEHLER bei %s\n", schritt);
                 ++fehler;
             }
         };
+        // Zwei Blicke auf eine geaenderte Datei: der erste merkt vor, der zweite liest.
+        auto zwei_blicke = [&](bool erwartet, const char* schritt) {
+            pruefe(false, schritt, true);
+            pruefe(erwartet, schritt);
+        };
         pruefe(false, "keine Datei");
         schreiben(ordner + "/settings.ini", "bild_an=1\nbild_schaerfe=60\n");
-        pruefe(true, "neue Datei");
+        zwei_blicke(true, "neue Datei");
         pruefe(false, "unveraendert");
         kurz_warten();
         schreiben(ordner + "/settings.ini", "bild_schaerfe=60\r\nbild_an=1\r\n");
-        pruefe(false, "gleiche Werte neu geschrieben");
+        zwei_blicke(false, "gleiche Werte neu geschrieben");
         kurz_warten();
         schreiben(ordner + "/settings.ini", "bild_an=1\nbild_schaerfe=60\nfremd=3\nbild_pruefbild=1\n");
-        pruefe(true, "Pruefbild an");
-        // Gescheitertes Lesen: Zeit gemerkt, kein neuer Versuch bis zur naechsten Aenderung.
+        zwei_blicke(true, "Pruefbild an");
+        // Gesperrt: die Aenderung bleibt vorgemerkt und gilt, sobald das Lesen gelingt.
         kurz_warten();
         schreiben(ordner + "/settings.ini", "bild_an=1\n");
         plattform::ersatz::stoerung_setzen("CreateFileW", plattform::e_accessdenied);
-        pruefe(false, "gesperrt");
-        pruefe(false, "gesperrt, unveraendert");
+        zwei_blicke(false, "gesperrt");
+        pruefe(true, "wieder lesbar");
+        if (aktuell.pruefbild != 0) ++fehler;
         // Loeschen behaelt die Einstellungen.
         std::filesystem::remove(ordner + "/settings.ini");
         pruefe(false, "geloescht");
-        if (aktuell.pruefbild != 1) ++fehler;
+        if (aktuell.an != 1) ++fehler;
         // Mit --erzwingen bleibt "an" an, andere Aenderungen gelten.
         erzwingen = true;
         schreiben(ordner + "/settings.ini", "bild_an=0\nbild_kontrast=1.5\n");
-        pruefe(true, "erzwungen");
+        zwei_blicke(true, "erzwungen");
         if (aktuell.an != 1 || aktuell.kontrast != 1.5f) ++fehler;
         // Ohne --erzwingen schaltet bild_an=0 ab, ohne Einstellungszeile.
         erzwingen = false;
         kurz_warten();
         schreiben(ordner + "/settings.ini", "bild_an=0\nbild_kontrast=1.5\n");
-        pruefe(true, "abgeschaltet");
+        zwei_blicke(true, "abgeschaltet");
         if (aktuell.an != 0) ++fehler;
         return fehler;
     });
@@ -188,6 +196,90 @@ TEST(Einstellungen, PruefenFolgtDerDatei) {
         "Einstellungen: Farbe und Belichtung an, Ueberstrahlen an, Kantenglaettung an, Schaerfen 60 %",
         "Einstellungen: Farbe und Belichtung an, Ueberstrahlen an, Kantenglaettung an, Schaerfen 60 %, PRUEFBILD",
         "Einstellungen: Farbe und Belichtung an, Ueberstrahlen an, Kantenglaettung an, Schaerfen 35 %",
+        "Einstellungen: Farbe und Belichtung an, Ueberstrahlen an, Kantenglaettung an, Schaerfen 35 %",
     };
     EXPECT_EQ(ergebnis.zeilen(), erwartet);
+}
+
+// Ein Lesen, das scheitert (die Datei gerade gesperrt, ohne Leserecht, ein Fehler beim Lesen),
+// verliert die Aenderung nicht: sobald das Lesen wieder gelingt, gilt sie, ohne dass die Datei
+// sich noch einmal aendern muesste.
+TEST(Einstellungen, GescheitertesLesenHoltDieAenderungNach) {
+    struct Fall {
+        const char* name;
+        std::function<void(const std::string&)> stoeren, heilen;
+    };
+    auto einmal = [](const char* aufruf, plattform::Ergebnis code) {
+        return [=](const std::string&) { plattform::ersatz::stoerung_setzen(aufruf, code, 2); };
+    };
+    const auto nichts = [](const std::string&) {};
+    const Fall faelle[] = {
+        {"gesperrt", einmal("CreateFileW", plattform::aus_win32(32)), nichts},
+        {"Groesse nicht lesbar", einmal("GetFileSizeEx", plattform::e_fail), nichts},
+        {"Lesen scheitert", einmal("ReadFile", plattform::e_fail), nichts},
+        // Wie ein Launcher unter einem anderen Benutzer: die Rechte kommen ohne neue Schreibzeit zurueck.
+        {"ohne Leserecht", [](const std::string& p) { ASSERT_EQ(chmod(p.c_str(), 0200), 0); },
+         [](const std::string& p) { ASSERT_EQ(chmod(p.c_str(), 0600), 0); }},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const std::string ordner = frischer_ordner("nachholen");
+        ASSERT_EQ(chmod(ordner.c_str(), 0777), 0);
+        const std::string datei = ordner + "/settings.ini";
+        const auto e = im_kind([&]() -> int {
+            // Als gewoehnlicher Benutzer: root liest auch eine Datei ohne Leserecht.
+            if (geteuid() == 0 && setuid(65534) != 0) return 90;
+            const std::u16string pfad = breit(datei);
+            Einstellungen aktuell;
+            bool erzwingen = false;
+            Einstellungswache w{pfad, 0, aktuell, erzwingen};
+            schreiben(datei, "bild_an=1\n");
+            einstellungen_pruefen(w);
+            if (!einstellungen_pruefen(w) || aktuell.an != 1) return 91;
+            kurz_warten();
+            schreiben(datei, "bild_an=0\n");
+            f.stoeren(datei);
+            for (int i = 0; i < 3; ++i)
+                if (einstellungen_pruefen(w)) return 92;  // nicht lesbar: nichts aendert sich
+            if (aktuell.an != 1) return 93;
+            f.heilen(datei);
+            if (!einstellungen_pruefen(w)) return 94;
+            return aktuell.an == 0 ? 0 : 95;
+        });
+        EXPECT_EQ(e.code, 0) << e.ausgabe;
+    }
+}
+
+// Ein Launcher, der die Datei an Ort und Stelle neu schreibt (leeren, dann in mehreren Zuegen
+// schreiben), darf nicht mittendrin gelesen werden: sonst fehlte bild_an=1, und die
+// Bildverbesserung ginge aus, obwohl die fertige Datei sie anlaesst.
+TEST(Einstellungen, HalbGeschriebeneDateiGiltErstFertig) {
+    const std::string fertig = "[Launcher]\nsprache=de\nbild_an=1\nbild_schaerfe=40\n";
+    // Was der Launcher zwischen zwei Zuegen in der Datei stehen hat: geleert, nur der Abschnitt,
+    // mitten in einer Zeile.
+    for (const std::size_t laenge : {std::size_t{0}, std::size_t{11}, std::size_t{28}}) {
+        const std::string halb = fertig.substr(0, laenge);
+        SCOPED_TRACE("halb: " + halb);
+        const std::string ordner = frischer_ordner("halb");
+        const std::string datei = ordner + "/settings.ini";
+        const std::u16string pfad = breit(datei);
+        const auto e = im_kind([&]() -> int {
+            Einstellungen aktuell;
+            aktuell.an = 1;
+            bool erzwingen = false;
+            schreiben(datei, "[Launcher]\nsprache=de\nbild_an=1\nbild_schaerfe=60\n");
+            Einstellungswache w{pfad, einstellungen_dateizeit(pfad), aktuell, erzwingen};
+            kurz_warten();
+            schreiben(datei, halb);
+            if (einstellungen_pruefen(w) || !w.nachschauen) return 91;
+            // Der Rest kommt, bevor der zweite Blick faellt.
+            std::ofstream(datei, std::ios::binary | std::ios::app) << fertig.substr(laenge);
+            if (einstellungen_pruefen(w) || aktuell.an != 1) return 92;
+            if (!einstellungen_pruefen(w) || aktuell.an != 1 || aktuell.schaerfe != 0.4f) return 93;
+            return einstellungen_pruefen(w) ? 94 : 0;
+        });
+        EXPECT_EQ(e.code, 0) << e.ausgabe;
+        EXPECT_EQ(e.zeilen(), (std::vector<std::string>{"Einstellungen: Farbe und Belichtung an, Ueberstrahlen an, "
+                                                        "Kantenglaettung an, Schaerfen 40 %"}));
+    }
 }

@@ -109,19 +109,22 @@ TEST(Dateien, LesenMitVollerFreigabe) {
     EXPECT_FALSE(gelungen(datei_oeffnen(Breittext{}, d)));
 }
 
-TEST(Dateien, SchreibzeitFolgtAenderungen) {
+TEST(Dateien, StandFolgtAenderungen) {
     const fs::path p = tempordner() / "zeit.ini";
     fs::remove(p);
-    EXPECT_EQ(datei_schreibzeit(breit(p)), 0u);
-    EXPECT_EQ(datei_schreibzeit(Breittext{}), 0u);
+    EXPECT_EQ(datei_stand(breit(p)), Dateistand{});
+    EXPECT_EQ(datei_stand(Breittext{}), Dateistand{});
     schreiben(p, "a");
-    const std::uint64_t t1 = datei_schreibzeit(breit(p));
-    EXPECT_GT(t1, 116444736000000000ull);  // nach 1970, in 100 ns seit 1601
+    const Dateistand s1 = datei_stand(breit(p));
+    EXPECT_GT(s1.zeit, 116444736000000000ull);  // nach 1970, in 100 ns seit 1601
+    EXPECT_EQ(s1.groesse, 1u);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    schreiben(p, "b");
-    EXPECT_GT(datei_schreibzeit(breit(p)), t1);
+    schreiben(p, "bild_an=1");
+    const Dateistand s2 = datei_stand(breit(p));
+    EXPECT_GT(s2.zeit, s1.zeit);
+    EXPECT_EQ(s2.groesse, 9u);
     fs::remove(p);
-    EXPECT_EQ(datei_schreibzeit(breit(p)), 0u);
+    EXPECT_EQ(datei_stand(breit(p)), Dateistand{});
 }
 
 // Dieselbe Datei erkennt man an ihrer Kennung, nicht an der Schreibweise ihres Pfads.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "kranich_version.h"
 #include "plattform/ersatz/angebot.h"
@@ -186,6 +187,36 @@ TEST(Programm, EinstellungenNachDerDateizeitGelesen) {
     EXPECT_EQ(e.code, 0);
     EXPECT_EQ(e.zeilen(), (std::vector<std::string>{startzeile, "Bildverbesserung ist aus (bild_an) - nichts zu tun.",
                                                     "Aufruf GetFileAttributesExW", "Aufruf CreateFileW"}));
+}
+
+// Trifft das Lesen beim Start die Datei gesperrt (ein Launcher oder Virenpruefer haelt sie
+// ohne Freigabe offen), gilt ihre Zeit nicht als gesehen: die erste Pruefung liest nach.
+TEST(Programm, GesperrteEinstellungenBeimStartWerdenNachgelesen) {
+    const std::string o = frischer_ordner("einstellungen-gesperrt");
+    const std::string datei = o + "/settings.ini";
+    std::ofstream(datei) << "bild_an=1\nbild_schaerfe=60\n";
+    const auto e = im_kind([&] {
+        setenv("XDG_RUNTIME_DIR", o.c_str(), 1);
+        Wartekind spiel;
+        plattform::ersatz::stoerung_setzen("CreateFileW", plattform::aus_win32(32));  // ERROR_SHARING_VIOLATION
+        // Das Spiel hat nie ein Fenster; es endet, waehrend die Ueberwachung darauf wartet.
+        std::thread ende([&] {
+            usleep(1500000);
+            spiel.toeten();
+        });
+        const std::string pid = std::to_string(spiel.kennung());
+        const std::u16string a0 = u"Kranich-Bild", a1 = u"--omsi", a2 = plattform::utf16_wandeln(pid),
+                             a3 = u"--einstellungen", a4 = plattform::utf16_wandeln(datei), a5 = u"--erzwingen";
+        const char16_t* argv[] = {a0.c_str(), a1.c_str(), a2.c_str(), a3.c_str(), a4.c_str(), a5.c_str(), nullptr};
+        const int code = einstieg(6, argv);
+        ende.join();
+        return code;
+    });
+    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.zeilen(), (std::vector<std::string>{
+                              startzeile, einstellungszeile,
+                              "Einstellungen: Farbe und Belichtung an, Ueberstrahlen an, Kantenglaettung an, Schaerfen 60 %",
+                              "Ende: OMSI beendet."}));
 }
 
 TEST(Programm, OhneFensteraufnahmeCode2) {

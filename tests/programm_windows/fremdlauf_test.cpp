@@ -201,3 +201,42 @@ TEST(FremderProzess, EndetMitDemLauncherUndBeimAbschalten) {
         EXPECT_EQ(spiel.abwarten(0), -1) << "das Spiel endet nicht mit der Bildverbesserung";
     }
 }
+
+// Ein Launcher, der seine Datei an Ort und Stelle neu schreibt: leeren und den Abschnitt
+// schreiben, 40 ms spaeter den Rest, zwanzigmal hintereinander. Mittendrin fehlt bild_an=1; der
+// Lauf darf dort nicht abschalten, und der fertige Stand gilt, sobald die Datei ruht.
+TEST(FremderProzess, LauncherSchreibtDieDateiInZuegen) {
+    const fs::path ordner = frischer_ordner("zuege");
+    const fs::path omsi = ordner / "Omsi.exe", einstellungen = ordner / "launcher.ini",
+                   ausgabe = ordner / "ausgabe.txt";
+    fs::copy_file(probeprogramm, omsi);
+    schreiben(einstellungen, "[Launcher]\r\nbild_an=1\r\n");
+
+    Kindprozess spiel, bild;
+    ASSERT_TRUE(spiel.starten(omsi, {L"--ersatzfenster", L"120"}, ordner / "spiel.txt"));
+    ASSERT_NE(sichtbares_fenster(spiel.kennung(), "KranichBildErsatzOmsi", 30), nullptr);
+    ASSERT_TRUE(bild.starten(probeprogramm, {L"--omsi", L"auto", L"--einstellungen", einstellungen.wstring()},
+                             ausgabe));
+    ASSERT_TRUE(abwarten(60, [&] { return sichtbares_fenster(bild.kennung(), "KranichBildUeberlage"); }));
+
+    for (int zug = 0; zug < 20; ++zug) {
+        schreiben(einstellungen, "[Launcher]\r\nsprache=de\r\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        std::ofstream(einstellungen, std::ios::binary | std::ios::app) << "bild_an=1\r\nbild_schaerfe=60\r\n";
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    const auto schaerfe_60 = [&] {
+        for (const std::string& z : zeilen_lesen(ausgabe))
+            if (z == "Einstellungen: Farbe und Belichtung an, Ueberstrahlen an, Kantenglaettung an, Schaerfen 60 %")
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(abwarten(10, schaerfe_60));
+    EXPECT_EQ(bild.abwarten(0), -1) << "der Lauf ist beim Schreiben der Datei zu Ende gegangen";
+
+    spiel.toeten();
+    EXPECT_EQ(bild.abwarten(60 * 1000), 0);
+    const std::vector<std::string> zeilen = zeilen_lesen(ausgabe);
+    ASSERT_FALSE(zeilen.empty());
+    EXPECT_EQ(zeilen.back(), "Ende: OMSI beendet.");
+}
