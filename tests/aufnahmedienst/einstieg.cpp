@@ -154,6 +154,11 @@ extern "C" __declspec(dllexport) HRESULT WINAPI DllGetActivationFactory(HSTRING 
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
+// Fuer Tests im selben Prozess: ein Wert des Berichts, ohne auf dessen Datei zu warten.
+extern "C" __declspec(dllexport) INT64 WINAPI AufnahmedienstWert(const char* name) {
+    return name ? dienst::wert_lesen(name) : -1;
+}
+
 // Geladen bleibt der Dienst bis zum Ende des Prozesses: seine Faeden und Zaehler gehoeren dazu.
 extern "C" __declspec(dllexport) HRESULT WINAPI DllCanUnloadNow() { return S_FALSE; }
 

@@ -111,9 +111,10 @@ struct DECLSPEC_NOVTABLE IGraphicsCaptureSession5 : IInspectable {
 // Windows.Security.Authorization.AppCapabilityAccess.AppCapabilityAccessStatus
 enum Zugriffsstatus : INT32 {
     zugriff_vom_system_verweigert = 0,
-    zugriff_vom_nutzer_verweigert = 1,
-    zugriff_nicht_deklariert = 2,
-    zugriff_erlaubt = 3,
+    zugriff_nicht_deklariert = 1,
+    zugriff_vom_nutzer_verweigert = 2,
+    zugriff_rueckfrage_noetig = 3,
+    zugriff_erlaubt = 4,
 };
 
 // AsyncOperationCompletedHandler<AppCapabilityAccessStatus>

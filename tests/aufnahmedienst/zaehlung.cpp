@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -108,6 +109,14 @@ void hoechstens(const char* name, std::int64_t wert) {
 void text_setzen(const char* name, const std::string& wert) {
     std::lock_guard<std::mutex> g(sperre());
     werte()[name] = wert;
+}
+
+std::int64_t wert_lesen(const char* name) {
+    for (int i = 0; i < static_cast<int>(Art::anzahl); ++i)
+        if (std::strcmp(name, artnamen[i]) == 0) return zaehler[i].load();
+    std::lock_guard<std::mutex> g(sperre());
+    const auto it = zahlen().find(name);
+    return it == zahlen().end() ? -1 : it->second;
 }
 
 void bericht_schreiben() {

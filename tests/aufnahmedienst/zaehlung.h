@@ -46,6 +46,8 @@ void hoechstens(const char* name, std::int64_t wert);
 void text_setzen(const char* name, const std::string& wert);
 
 void bericht_schreiben();
+// Ein Wert des Berichts, wie er jetzt waere; -1, wenn es ihn (noch) nicht gibt.
+std::int64_t wert_lesen(const char* name);
 
 // Was der Test eingestellt hat.
 enum class Version { w24h2, w2004, w1903 };
