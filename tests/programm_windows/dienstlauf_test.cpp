@@ -244,11 +244,14 @@ TEST(Dienstlauf, StartfehlerEndenMitTextUndCode4) {
         const char* zeile;
     };
     const Fall faelle[] = {
-        {"element", L"fehler_element=0x80070057", "Start fehlgeschlagen: Fenster nicht aufnehmbar: 0x80070057 "},
-        {"vorrat", L"fehler_vorrat=0x887A0005",
-         "Start fehlgeschlagen: Aufnahme laesst sich nicht starten: 0x887A0005 "},
+        {"element", L"fehler_element=0x80070057",
+         "Start fehlgeschlagen: Fenster nicht aufnehmbar: 0x80070057 Invalid parameter."},
+        // Ohne eigene Beschreibung des Fehlers steht der Systemtext des Codes zweimal da: einmal
+        // zum Code, einmal als Meldung der Laufzeit.
+        {"vorrat", L"fehler_vorrat=0x8007000E",
+         "Start fehlgeschlagen: Aufnahme laesst sich nicht starten: 0x8007000E Out of memory. Out of memory."},
         {"start", L"fehler_start=0x80070005",
-         "Start fehlgeschlagen: Aufnahme laesst sich nicht starten: 0x80070005 "},
+         "Start fehlgeschlagen: Aufnahme laesst sich nicht starten: 0x80070005 Access denied. Access denied."},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -258,7 +261,7 @@ TEST(Dienstlauf, StartfehlerEndenMitTextUndCode4) {
         EXPECT_EQ(l.bild.abwarten(120 * 1000), 4);
         const std::vector<std::string> zeilen = l.zeilen();
         ASSERT_FALSE(zeilen.empty());
-        EXPECT_EQ(zeilen.back().rfind(f.zeile, 0), 0u) << zeilen.back();
+        EXPECT_EQ(zeilen.back(), f.zeile);
         alles_zurueck(l.bericht());
     }
 }
