@@ -240,6 +240,18 @@ bool Vorrat::bild_erzeugen(Element& element, Fensterbild& leser) {
     {
         std::lock_guard<std::mutex> g(sperre_);
         std::lock_guard<std::mutex> s(stand_->sperre);
+        // Haelt das Programm alle Puffer fest, steht die Aufnahme: kurz geht das (es nimmt das
+        // naechste Bild, bevor es das alte schliesst), laenger als halten_ms ist es ein Fehler.
+        const bool alle_beim_programm = static_cast<INT32>(stand_->ausgegeben.size()) >= anzahl_;
+        if (!alle_beim_programm) {
+            voll_seit_ = 0;
+        } else if (!voll_seit_) {
+            voll_seit_ = jetzt_100ns();
+        } else if (voll_seit_ > 0 &&
+                   jetzt_100ns() - voll_seit_ > static_cast<std::int64_t>(einstellung().halten_ms) * 10000) {
+            erhoehen("puffer_beim_programm_fest");
+            voll_seit_ = -1;  // einmal je Stillstand
+        }
         if (stand_->belegt >= anzahl_) {
             erhoehen("bilder_ohne_puffer");
             return true;

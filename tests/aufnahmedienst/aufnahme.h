@@ -133,7 +133,8 @@ private:
     const std::shared_ptr<Pufferstand> stand_ = std::make_shared<Pufferstand>();
     Ereignisliste<IDienstVorratHandler> angekommen_;
     long ausgegeben_ = 0;
-    long erzeugt_ = 0;  // nur auf dem Faden
+    long erzeugt_ = 0;         // nur auf dem Faden
+    std::int64_t voll_seit_ = 0;  // nur auf dem Faden: seit wann alle Puffer beim Programm sind
 
     std::mutex fadensperre_;
     std::thread faden_;

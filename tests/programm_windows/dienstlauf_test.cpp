@@ -72,19 +72,23 @@ std::string wert(const Bericht& b, const std::string& name) {
 }
 
 // Nach dem Ende des Programms: jedes Element, jeder Vorrat, jedes Bild, jede Oberflaeche, Sitzung,
-// Operation, jeder gehaltene Empfaenger und jede Anmeldung ist zurueck, und kein Bild blieb beim
-// Programm, nachdem es das naechste genommen hatte.
+// Operation, jeder gehaltene Empfaenger und jede Anmeldung ist zurueck; kein Bild blieb beim
+// Programm, nachdem es das naechste genommen hatte, und nie hielt es alle Puffer fest (ein Bild je
+// Bild behalten: die Aufnahme steht nach zwei Bildern).
 void alles_zurueck(const Bericht& b) {
     ASSERT_FALSE(b.empty()) << "kein Bericht des Aufnahmedienstes";
     for (const char* name : {"lebend_element", "lebend_vorrat", "lebend_bild", "lebend_oberflaeche", "lebend_sitzung",
                              "lebend_handler", "lebend_operation", "anmeldungen"})
         EXPECT_EQ(wert(b, name), "0") << name;
     EXPECT_EQ(wert(b, "gehalten_nach_naechstem"), "-") << "ein Bild blieb beim Programm nach dem naechsten";
+    EXPECT_EQ(wert(b, "puffer_beim_programm_fest"), "-") << "das Programm hielt alle Puffer fest, die Aufnahme stand";
 }
 
-// Einstellung des Dienstes fuer einen Kindprozess, mit dem Bericht in 'ordner'.
+// Einstellung des Dienstes fuer einen Kindprozess, mit dem Bericht in 'ordner'. Eine halbe Sekunde
+// darf ein Bild nach dem naechsten beim Programm bleiben: das Programm schliesst es im selben
+// Aufruf, die Zeit reicht auch auf einer vollen Maschine.
 std::pair<std::wstring, std::wstring> dienst(const fs::path& ordner, const std::wstring& weiteres = L"") {
-    return {L"KRANICH_AUFNAHMEDIENST", L"bericht=" + (ordner / "dienst.txt").wstring() + L";" + weiteres};
+    return {L"KRANICH_AUFNAHMEDIENST", L"halten_ms=500;bericht=" + (ordner / "dienst.txt").wstring() + L";" + weiteres};
 }
 
 HWND sichtbares_fenster(DWORD prozess, const char* klasse, double sekunden = 0) {
@@ -182,6 +186,9 @@ TEST(Dienstlauf, VerbessertDasSpielEinesAnderenProzesses) {
     EXPECT_TRUE(abwarten(60, [&] { return probebild_treffer(l.spielfenster, false) == 9; }))
         << probebild_treffer(l.spielfenster, false) << " von 9";
     EXPECT_EQ(l.bild.abwarten(0), -1) << "der Lauf ist beim Umschalten zu Ende gegangen";
+    // Eine Weile weiter: stuende die Aufnahme, weil das Programm Bilder festhaelt, fiele es dem
+    // Dienst jetzt auf (das Umschalten selbst braucht kein neues Bild).
+    std::this_thread::sleep_for(std::chrono::seconds(2));
 
     l.spiel.toeten();
     EXPECT_EQ(l.bild.abwarten(60 * 1000), 0);
