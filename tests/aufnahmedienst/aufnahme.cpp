@@ -34,6 +34,7 @@ HRESULT Element::get_Size(Groesse* groesse) {
     if (!groesse) return E_POINTER;
     RECT r{};
     *groesse = {0, 0};
+    if (einstellung().groesse_null) return S_OK;
     if (IsWindow(fenster_) && fenstergrenzen(fenster_, r)) *groesse = {r.right - r.left, r.bottom - r.top};
     return S_OK;
 }

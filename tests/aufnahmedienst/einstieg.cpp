@@ -60,7 +60,9 @@ public:
         if (FAILED(hr)) return hr;
         setzen("puffer", anzahl);
         setzen("format", format);
-        text_setzen("vorrat_groesse", std::to_string(groesse.Width) + "x" + std::to_string(groesse.Height));
+        const std::string g = std::to_string(groesse.Width) + "x" + std::to_string(groesse.Height);
+        text_setzen("vorrat_anfang", g);
+        text_setzen("vorrat_groesse", g);
         *vorrat = neu<Vorrat>(std::move(d), anzahl, groesse).weitergeben();
         return S_OK;
     }

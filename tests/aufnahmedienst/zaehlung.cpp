@@ -64,6 +64,8 @@ Einstellung einlesen() {
             e.fehler_bild_ab = std::strtol(wert.c_str(), nullptr, 10);
         } else if (name == L"schliessen_nach") {
             e.schliessen_nach = std::strtol(wert.c_str(), nullptr, 10);
+        } else if (name == L"groesse_null") {
+            e.groesse_null = wert == "1";
         } else if (name == L"takt_ms") {
             e.takt_ms = static_cast<DWORD>(std::strtoul(wert.c_str(), nullptr, 10));
         } else if (name == L"halten_ms") {

@@ -61,6 +61,7 @@ struct Einstellung {
     HRESULT fehler_bild = S_OK;     // TryGetNextFrame ...
     long fehler_bild_ab = 0;        // ... sobald so viele Bilder ausgegeben sind
     long schliessen_nach = 0;       // Closed nach so vielen erzeugten Bildern (0: nie)
+    bool groesse_null = false;      // Size des Elements 0 x 0 (wie bei manchen Fenstern unter Windows)
     DWORD takt_ms = 16;             // Abstand der Bilder
     DWORD halten_ms = 2000;         // laenger gehalten nach dem naechsten Bild: ein Fehler
     std::wstring bericht;           // Datei des Berichts (leer: keiner)

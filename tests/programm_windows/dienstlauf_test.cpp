@@ -165,6 +165,28 @@ TEST(Dienstlauf, SelbsttestBestehtMitVierBildern) {
     const Bericht b = bericht_lesen(ordner / "dienst.txt");
     alles_zurueck(b);
     EXPECT_NE(wert(b, "bilder_ausgegeben"), "-");
+    EXPECT_EQ(wert(b, "gestartet"), "1");
+    EXPECT_EQ(wert(b, "rahmen"), "0");
+    // Der Selbsttest vergroessert das Fenster einmal: genau ein Recreate, nie eines je Bild.
+    EXPECT_EQ(wert(b, "neu_angelegt"), "1");
+}
+
+// Meldet das Element 0 x 0 (Windows tut das bei manchen Fenstern), beginnt der Vorrat mit 16 x 16;
+// das erste Bild mit gueltiger Groesse legt ihn in dieser Groesse neu an, und das Pruefbild liegt
+// wie sonst ueber dem Spiel.
+TEST(Dienstlauf, ElementOhneGroesseBeginntKleinUndWaechst) {
+    Lauf l("groesse_null", "[Launcher]\r\nbild_an=1\r\nbild_pruefbild=1\r\n");
+    ASSERT_NO_FATAL_FAILURE(l.spiel_starten());
+    ASSERT_NO_FATAL_FAILURE(l.bild_starten(GetCurrentProcessId(), L"groesse_null=1"));
+    EXPECT_TRUE(abwarten(90, [&] { return probebild_treffer(l.spielfenster, true) == 9; }))
+        << probebild_treffer(l.spielfenster, true) << " von 9";
+    l.spiel.toeten();
+    EXPECT_EQ(l.bild.abwarten(60 * 1000), 0);
+    const Bericht b = l.bericht();
+    alles_zurueck(b);
+    EXPECT_EQ(wert(b, "vorrat_anfang"), "16x16");
+    EXPECT_EQ(wert(b, "neu_angelegt"), "1");
+    EXPECT_NE(wert(b, "vorrat_groesse"), "16x16");
 }
 
 // Wie der Launcher startet: das Pruefbild liegt umgekehrt ueber dem Spiel, neue Einstellungen
