@@ -10,7 +10,8 @@ namespace dienst {
 HRESULT d3d11_geraet(wd3d::IDirect3DDevice* geraet, Ref<ID3D11Device>& aus) {
     if (!geraet) return E_INVALIDARG;
     Ref<IDirect3DDxgiInterfaceAccess> zugang;
-    HRESULT hr = geraet->QueryInterface(__uuidof(IDirect3DDxgiInterfaceAccess), reinterpret_cast<void**>(zugang.setzen()));
+    HRESULT hr =
+        geraet->QueryInterface(__uuidof(IDirect3DDxgiInterfaceAccess), reinterpret_cast<void**>(zugang.setzen()));
     if (FAILED(hr)) return E_INVALIDARG;
     hr = zugang->GetInterface(__uuidof(ID3D11Device), reinterpret_cast<void**>(aus.setzen()));
     return FAILED(hr) ? E_INVALIDARG : S_OK;
@@ -49,7 +50,8 @@ void Pufferstand::zurueckgeben(Bild* bild) {
     ausgegeben.erase(it);
     // Noch gehalten, lange nachdem das Programm ein neueres Bild genommen hat: so haelt ein
     // Programm, das je Bild eines behaelt, bald alle Puffer fest, und die Aufnahme steht.
-    if (bild->abgeloest_seit && jetzt - bild->abgeloest_seit > static_cast<std::int64_t>(einstellung().halten_ms) * 10000)
+    const std::int64_t grenze = static_cast<std::int64_t>(einstellung().halten_ms) * 10000;
+    if (bild->abgeloest_seit && jetzt - bild->abgeloest_seit > grenze)
         erhoehen("gehalten_nach_naechstem");
 }
 

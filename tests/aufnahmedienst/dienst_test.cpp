@@ -37,7 +37,8 @@ bool abwarten(double sekunden, F bedingung) {
 std::int64_t dienstwert(const char* name) {
     HMODULE m = GetModuleHandleW(L"kranich_aufnahmedienst.dll");
     if (!m) return -2;
-    auto f = reinterpret_cast<INT64(WINAPI*)(const char*)>(reinterpret_cast<void*>(GetProcAddress(m, "AufnahmedienstWert")));
+    auto f = reinterpret_cast<INT64(WINAPI*)(const char*)>(
+        reinterpret_cast<void*>(GetProcAddress(m, "AufnahmedienstWert")));
     return f ? f(name) : -2;
 }
 std::int64_t zahl(const char* name) { return std::max<std::int64_t>(dienstwert(name), 0); }
@@ -197,7 +198,8 @@ TEST_F(DienstTest, BilderAufEigenemFadenHoechstensSovieleWiePuffer) {
     ASSERT_HRESULT_SUCCEEDED(oberflaeche->QueryInterface(__uuidof(IDirect3DDxgiInterfaceAccess),
                                                          reinterpret_cast<void**>(zugang.setzen())));
     Ref<ID3D11Texture2D> textur;
-    ASSERT_HRESULT_SUCCEEDED(zugang->GetInterface(__uuidof(ID3D11Texture2D), reinterpret_cast<void**>(textur.setzen())));
+    ASSERT_HRESULT_SUCCEEDED(
+        zugang->GetInterface(__uuidof(ID3D11Texture2D), reinterpret_cast<void**>(textur.setzen())));
     D3D11_TEXTURE2D_DESC d{};
     textur->GetDesc(&d);
     EXPECT_EQ(d.Format, DXGI_FORMAT_B8G8R8A8_UNORM);

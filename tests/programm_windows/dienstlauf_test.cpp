@@ -107,7 +107,8 @@ int probebild_treffer(HWND spiel, bool umgekehrt) {
         return farbabstand(soll.farbe(), g.farbe(x, y)) < 9 ? 1 : 0;
     };
     int treffer = 0;
-    for (const Probefleck& f : probebild_flecken) treffer += passt(f.farbe, f.links + f.breite / 2, f.oben + f.hoehe / 2);
+    for (const Probefleck& f : probebild_flecken)
+        treffer += passt(f.farbe, f.links + f.breite / 2, f.oben + f.hoehe / 2);
     treffer += passt(probebild_eckfarbe, w - 40, h - 35);
     for (const plattform::Punkt e : {plattform::Punkt{2, 2}, {w - 3, 2}, {2, h - 3}, {w - 3, h - 3}})
         treffer += passt(probebild_hintergrund(e.x, w), e.x, e.y);
