@@ -79,7 +79,8 @@ TEST_F(Zeichnen, VerworfenePunkteSetzenKeineSchablone) {
 }
 
 // Direct3D 11 weist ab, was Wine durchlaesst: eine Tiefe mit Schablone, die zugleich Quelle
-// sein soll (das ginge nur ueber ein Format ohne Typ), und Werte ausserhalb der Aufzaehlungen.
+// sein soll (das ginge nur ueber ein Format ohne Typ), eine Tiefenansicht auf einer Farbtextur
+// und Werte ausserhalb der Aufzaehlungen.
 TEST_F(Zeichnen, TiefeAlsQuelleUndUngueltigeTiefenzustaendeWerdenAbgewiesen) {
     Texturbeschreibung b;
     b.breite = 4;
@@ -89,6 +90,11 @@ TEST_F(Zeichnen, TiefeAlsQuelleUndUngueltigeTiefenzustaendeWerdenAbgewiesen) {
     Ref<Textur> t;
     EXPECT_EQ(geraet->textur_anlegen(b, nullptr, t), e_invalidarg);
     EXPECT_FALSE(t);
+    // Eine Farbtextur hat keine Tiefenansicht.
+    auto farbe = textur(4, 2, format_r8g8b8a8_unorm);
+    Ref<Tiefenansicht> ansicht;
+    EXPECT_EQ(geraet->tiefenansicht_anlegen(farbe.get(), ansicht), e_invalidarg);
+    EXPECT_FALSE(ansicht);
 
     const auto mit = [](auto aendern) {
         Tiefenzustandsbeschreibung z;

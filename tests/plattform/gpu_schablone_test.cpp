@@ -1,8 +1,8 @@
 // Tiefe und Schablone nach den Regeln von Direct3D 11, auf beiden Plattformen: welche Texturen
 // eine Tiefenansicht tragen und wie Schablone und Tiefe das Zeichnen beschraenken. Die
 // Effektkette rechnet damit die SMAA-Gewichte nur an Kanten. Was Wine nicht prueft (Tiefe als
-// Quelle ohne Typ-Umweg, Werte ausserhalb der Aufzaehlungen eines Tiefenzustands), prueft
-// tests/gpu fuer den Ersatz.
+// Quelle ohne Typ-Umweg, Tiefenansicht einer Farbtextur, Werte ausserhalb der Aufzaehlungen
+// eines Tiefenzustands), prueft tests/gpu fuer den Ersatz.
 #include <vector>
 
 #include "tests/plattform/gpu_hilfen.h"
@@ -153,10 +153,6 @@ TEST_F(Schablone, NurTiefentexturenTragenEineTiefenansicht) {
         EXPECT_EQ(gelungen(geraet->textur_anlegen(b, nullptr, t)), f.anlegbar);
         EXPECT_EQ(static_cast<bool>(t), f.anlegbar);
     }
-    // Eine Farbtextur hat keine Tiefenansicht.
-    Ref<Tiefenansicht> ansicht;
-    EXPECT_EQ(geraet->tiefenansicht_anlegen(farbe.get(), ansicht), e_invalidarg);
-    EXPECT_FALSE(ansicht);
 }
 
 }  // namespace
