@@ -1,6 +1,7 @@
 // Leistung der Effektkette je Bild, bei 1920x1080 und 2560x1440, fuer "alles an",
 // "ohne Kantenglaettung" und "ohne Ueberstrahlen", auf dem synthetischen Bild der
-// Leistungsmessung. Je Bild: Wandzeit (Aufzeichnen bis Ergebnis da), GPU-Zeit aus
+// Leistungsmessung (Kacheln: ein Drittel der Punkte hat eine Kante), und "alles an" auf
+// einem ruhigen Bild mit wenigen Kanten, wie ein Spielbild sie hat. Je Bild: Wandzeit (Aufzeichnen bis Ergebnis da), GPU-Zeit aus
 // Zeitstempeln und die GPU-Zeit jedes Durchgangs (Zeitstempel nach jedem Zeichnen).
 //
 // Spalten: Time = Wandzeit je Bild (Median ueber die Wiederholungen), CPU = Zeit des
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,25 @@ std::vector<std::uint32_t> synthetisch(int w, int h) {
         }
     return p;
 }
+
+// Das ruhige Bild: Verlaeufe, darauf einige Flaechen mit harten, auch schraegen Raendern;
+// Kanten an wenigen Prozent der Punkte.
+std::vector<std::uint32_t> ruhig(int w, int h) {
+    std::vector<std::uint32_t> p(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t s = static_cast<std::uint32_t>(60 + 120 * y / h + 40 * x / w);
+            if (y > h / 2 + (x - w / 2) / 3) s = static_cast<std::uint32_t>(50 + 30 * x / w);  // Strasse
+            if (x > w / 8 && x < w / 3 && y > h / 6 && y < h / 2) s = 200;                 // Haus
+            if (x > w / 2 && x < w / 2 + w / 5 && y > h / 4 && y < h / 4 + h / 8) s = 230;  // Schild
+            const int dx = x - 3 * w / 4, dy = y - h / 3;
+            if (dx * dx + dy * dy < h * h / 64) s = 20;  // Rad
+            p[static_cast<std::size_t>(y) * w + x] = 0xFF000000u | s << 16 | (s * 3 / 4) << 8 | (s / 2);
+        }
+    return p;
+}
+
+bool ruhiges_bild(const std::string& name) { return name.find("ruhiges Bild") != std::string::npos; }
 
 Einstellungen variante(const std::string& name) {
     Einstellungen e;
@@ -105,7 +126,7 @@ struct Umgebung {
     Geraet geraet;
     std::string fehler;
     bool bereit = false;
-    std::map<std::pair<int, int>, std::unique_ptr<Kette>> ketten;
+    std::map<std::tuple<int, int, bool>, std::unique_ptr<Kette>> ketten;
 };
 
 Umgebung& umgebung() {
@@ -117,19 +138,19 @@ Umgebung& umgebung() {
     return u;
 }
 
-Kette* kette_fuer(int w, int h, std::string& fehler) {
+Kette* kette_fuer(int w, int h, bool ruhig_, std::string& fehler) {
     Umgebung& u = umgebung();
     if (!u.bereit) {
         fehler = "Geraet: " + u.fehler;
         return nullptr;
     }
-    auto& platz = u.ketten[{w, h}];
+    auto& platz = u.ketten[{w, h, ruhig_}];
     if (platz) return platz.get();
     auto k = std::make_unique<Kette>();
     if (!k->effekte.starten(u.geraet.geraet.get(), fehler) || !k->effekte.einrichten(w, h, fehler) ||
         !k->effekte.zwischenbild_anlegen(k->ziel, w, h, format_b8g8r8a8_unorm, fehler))
         return nullptr;
-    const std::vector<std::uint32_t> bild = synthetisch(w, h);
+    const std::vector<std::uint32_t> bild = ruhig_ ? ruhig(w, h) : synthetisch(w, h);
     u.geraet.kontext->unterressource_schreiben(k->effekte.eingang.textur.get(), 0, nullptr, bild.data(),
                                                static_cast<std::uint32_t>(w) * 4, 0);
     k->stempler.kontext = u.geraet.kontext.get();
@@ -156,7 +177,7 @@ void abwarten(Grafikkontext& kontext, Abfrage* a, T& wert) {
 
 void kette_messen(benchmark::State& state, int w, int h, const std::string& name) {
     std::string fehler;
-    Kette* k = kette_fuer(w, h, fehler);
+    Kette* k = kette_fuer(w, h, ruhiges_bild(name), fehler);
     if (!k) {
         state.SkipWithError(fehler.c_str());
         return;
@@ -237,7 +258,7 @@ int main(int anzahl, char** argumente) {
     anzahl = rest;
     benchmark::Initialize(&anzahl, argumente);
     const std::pair<int, int> groessen[] = {{1920, 1080}, {2560, 1440}};
-    const char* varianten[] = {"alles an", "ohne Kantenglaettung", "ohne Ueberstrahlen"};
+    const char* varianten[] = {"alles an", "ohne Kantenglaettung", "ohne Ueberstrahlen", "alles an, ruhiges Bild"};
     for (const auto& [w, h] : groessen)
         for (const char* v : varianten) {
             const std::string name = "Kette/" + std::to_string(w) + "x" + std::to_string(h) + "/" + v;

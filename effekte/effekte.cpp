@@ -145,6 +145,25 @@ bool Effekte::starten(Grafikgeraet* neues_geraet, std::string& fehler) {
         return false;
     }
 
+    // Kantenerkennung: jeder Punkt, den sie nicht verwirft, setzt die Schablone auf 1.
+    // Gewichte: nur wo sie 1 ist. Tiefe spielt keine Rolle.
+    kanten_markieren.freigeben();
+    nur_an_kanten.freigeben();
+    Tiefenzustandsbeschreibung markieren;
+    markieren.tiefe_an = false;
+    markieren.tiefe_schreibmaske = tiefe_nicht_schreiben;
+    markieren.schablone_an = true;
+    markieren.vorn.bestanden = markieren.hinten.bestanden = schablone_ersetzen;
+    Tiefenzustandsbeschreibung pruefen = markieren;
+    pruefen.schablone_schreibmaske = 0;
+    pruefen.vorn.bestanden = pruefen.hinten.bestanden = schablone_behalten;
+    pruefen.vorn.vergleich = pruefen.hinten.vergleich = vergleich_gleich;
+    if (!gelungen(geraet->tiefenzustand_anlegen(markieren, kanten_markieren)) ||
+        !gelungen(geraet->tiefenzustand_anlegen(pruefen, nur_an_kanten))) {
+        kanten_markieren.freigeben();
+        nur_an_kanten.freigeben();
+    }
+
     if (!zwischenbild_anlegen(schwarz, 1, 1, format_r16g16b16a16_float, fehler)) return false;
     const float null[4] = {0, 0, 0, 0};
     kontext->ziel_leeren(schwarz.ziel.get(), null);
@@ -217,6 +236,7 @@ bool Effekte::einrichten(std::int32_t b, std::int32_t h, std::string& fehler) {
 
     for (Zwischenbild& a : angepasst)
         if (!zwischenbild_anlegen(a, 1, 1, format_r32_float, fehler)) return false;
+    kantenschablone_anlegen(b, h);
 
     zurueckgesetzt = true;
     breite = b;
@@ -224,15 +244,38 @@ bool Effekte::einrichten(std::int32_t b, std::int32_t h, std::string& fehler) {
     return true;
 }
 
+// Die Schablone ist nur eine Abkuerzung: ohne sie (oder ohne ihre Zustaende) rechnen die
+// Gewichte jeden Punkt und kommen zum selben Bild.
+void Effekte::kantenschablone_anlegen(std::int32_t b, std::int32_t h) {
+    kantenschablone.freigeben();
+    kantenschablone_textur.freigeben();
+    if (!kanten_markieren || !nur_an_kanten) return;
+    Texturbeschreibung t;
+    t.breite = static_cast<std::uint32_t>(b);
+    t.hoehe = static_cast<std::uint32_t>(h);
+    t.format = format_d24_unorm_s8_uint;
+    t.bindung = bindung_tiefe;
+    Ergebnis e = geraet->textur_anlegen(t, nullptr, kantenschablone_textur);
+    if (gelungen(e)) e = geraet->tiefenansicht_anlegen(kantenschablone_textur.get(), kantenschablone);
+    if (!gelungen(e)) {
+        Protokoll::spur("Kantenschablone %dx%d nicht anlegbar, SMAA-Gewichte ohne: %s", b, h, fehlertext(e).c_str());
+        kantenschablone.freigeben();
+        kantenschablone_textur.freigeben();
+    }
+}
+
 void Effekte::durchgang(Pixelprogramm* programm, const char* name, Zielansicht* ziel, std::int32_t b,
                         std::int32_t h, std::initializer_list<Quellansicht*> quellen, float x, float y, float z,
-                        float w) {
+                        float w, Tiefenansicht* tiefe) {
     const Durchgang d{{x, y, z, w}};
     kontext->unterressource_schreiben(durchgang_puffer.get(), 0, nullptr, &d, 0, 0);
 
     Quellansicht* const leer[4] = {nullptr, nullptr, nullptr, nullptr};
     kontext->ps_quellen_setzen(0, 4, leer);
-    kontext->ziel_setzen(ziel);
+    if (tiefe)
+        kontext->ziel_mit_tiefe_setzen(ziel, tiefe);
+    else
+        kontext->ziel_setzen(ziel);
     Sichtbereich bereich;
     bereich.breite = static_cast<float>(b);
     bereich.hoehe = static_cast<float>(h);
@@ -314,9 +357,19 @@ void Effekte::rechnen(Zielansicht* ziel, const Einstellungen& e, double zeit, do
     if (s.smaa) {
         kontext->ziel_leeren(smaa_kanten.ziel.get(), null);
         kontext->ziel_leeren(smaa_gewichte.ziel.get(), null);
-        durchgang(kanten.get(), "kanten", smaa_kanten.ziel.get(), breite, hoehe, {vereint.quelle.get()}, 0, 0, 0, 0);
+        Tiefenansicht* schablone = kantenschablone.get();
+        if (schablone) {
+            kontext->tiefe_leeren(schablone, leeren_schablone, 1.0f, 0);
+            kontext->tiefenzustand_setzen(kanten_markieren.get(), 1);
+        }
+        durchgang(kanten.get(), "kanten", smaa_kanten.ziel.get(), breite, hoehe, {vereint.quelle.get()}, 0, 0, 0, 0,
+                  schablone);
+        // Punkte ohne Kante behalten die geloeschten Gewichte 0, wie das Programm sie dort
+        // auch schriebe.
+        if (schablone) kontext->tiefenzustand_setzen(nur_an_kanten.get(), 1);
         durchgang(gewichte.get(), "gewichte", smaa_gewichte.ziel.get(), breite, hoehe,
-                  {smaa_kanten.quelle.get(), smaa_flaeche.get(), smaa_suche.get()}, 0, 0, 0, 0);
+                  {smaa_kanten.quelle.get(), smaa_flaeche.get(), smaa_suche.get()}, 0, 0, 0, 0, schablone);
+        if (schablone) kontext->tiefenzustand_setzen(nullptr, 0);
         durchgang(nachbarn.get(), "nachbarn", s.schaerfen ? geglaettet.ziel.get() : ziel, breite, hoehe,
                   {vereint.quelle.get(), smaa_gewichte.quelle.get()}, 0, 0, 0, 0);
     }

@@ -51,6 +51,10 @@ public:
     plattform::Ref<plattform::Abtaster> s_linear, s_punkt;
     plattform::Ref<plattform::Puffer> bild_puffer, durchgang_puffer;
     plattform::Ref<plattform::Quellansicht> smaa_flaeche, smaa_suche;
+    // Schablone der SMAA-Kanten: die Kantenerkennung markiert jeden Punkt mit Kante, die
+    // Gewichte rechnen nur dort (die Grafikkarte laesst die uebrigen vor dem Programm
+    // fallen). Fehlt sie, rechnen die Gewichte ueberall, mit demselben Ergebnis.
+    plattform::Ref<plattform::Tiefenzustand> kanten_markieren, nur_an_kanten;
     Zwischenbild schwarz;
 
     std::int32_t breite = 0;
@@ -60,6 +64,8 @@ public:
     Zwischenbild vereint;     // Ergebnis von zusammen, wenn noch etwas folgt
     Zwischenbild geglaettet;  // Ergebnis von nachbarn, wenn noch geschaerft wird
     Zwischenbild smaa_kanten, smaa_gewichte;
+    plattform::Ref<plattform::Textur> kantenschablone_textur;  // W x H, Tiefe und Schablone
+    plattform::Ref<plattform::Tiefenansicht> kantenschablone;
     Zwischenbild leucht_a, leucht_b;
     Zwischenbild leuchtdichte[leucht_stufen_max];
     int leucht_stufen = 0;
@@ -73,5 +79,6 @@ public:
 private:
     void durchgang(plattform::Pixelprogramm* programm, const char* name, plattform::Zielansicht* ziel,
                    std::int32_t breite, std::int32_t hoehe, std::initializer_list<plattform::Quellansicht*> quellen,
-                   float x, float y, float z, float w);
+                   float x, float y, float z, float w, plattform::Tiefenansicht* tiefe = nullptr);
+    void kantenschablone_anlegen(std::int32_t breite, std::int32_t hoehe);
 };

@@ -38,6 +38,7 @@ constexpr std::uint32_t format_r32_float = 41;
 constexpr std::uint32_t format_r8g8_unorm = 49;
 constexpr std::uint32_t format_r8_unorm = 61;
 constexpr std::uint32_t format_b8g8r8a8_unorm = 87;
+constexpr std::uint32_t format_d24_unorm_s8_uint = 45;  // Tiefe 24 Bit und Schablone 8 Bit
 
 // D3D_FEATURE_LEVEL
 constexpr std::uint32_t stufe_10_0 = 0xA000;
@@ -61,6 +62,7 @@ constexpr std::uint32_t nutzung_bereitstellung = 3;  // STAGING
 constexpr std::uint32_t bindung_konstanten = 0x4;
 constexpr std::uint32_t bindung_shaderquelle = 0x8;
 constexpr std::uint32_t bindung_renderziel = 0x20;
+constexpr std::uint32_t bindung_tiefe = 0x40;  // DEPTH_STENCIL
 
 // D3D11_CPU_ACCESS_FLAG
 constexpr std::uint32_t cpu_schreiben = 0x10000;
@@ -76,6 +78,23 @@ constexpr std::uint32_t adresse_klemmen = 3;      // CLAMP
 
 // D3D11_COMPARISON_FUNC
 constexpr std::uint32_t vergleich_nie = 1;
+constexpr std::uint32_t vergleich_kleiner = 2;
+constexpr std::uint32_t vergleich_gleich = 3;
+constexpr std::uint32_t vergleich_ungleich = 6;
+constexpr std::uint32_t vergleich_immer = 8;
+
+// D3D11_STENCIL_OP
+constexpr std::uint32_t schablone_behalten = 1;  // KEEP
+constexpr std::uint32_t schablone_null = 2;      // ZERO
+constexpr std::uint32_t schablone_ersetzen = 3;  // REPLACE
+
+// D3D11_DEPTH_WRITE_MASK
+constexpr std::uint32_t tiefe_nicht_schreiben = 0;  // ZERO
+constexpr std::uint32_t tiefe_schreiben = 1;        // ALL
+
+// D3D11_CLEAR_FLAG
+constexpr std::uint32_t leeren_tiefe = 1;
+constexpr std::uint32_t leeren_schablone = 2;
 
 // D3D11_PRIMITIVE_TOPOLOGY
 constexpr std::uint32_t topologie_dreiecke = 4;  // TRIANGLELIST
@@ -151,6 +170,22 @@ struct Abtasterbeschreibung {  // D3D11_SAMPLER_DESC
     float randfarbe[4] = {0, 0, 0, 0};
     float kleinste_stufe = 0.0f;
     float groesste_stufe = 3.402823466e+38f;  // FLT_MAX
+};
+
+struct Schablonenschritte {  // D3D11_DEPTH_STENCILOP_DESC
+    std::uint32_t fehlschlag = schablone_behalten;        // StencilFailOp
+    std::uint32_t tiefe_fehlschlag = schablone_behalten;  // StencilDepthFailOp
+    std::uint32_t bestanden = schablone_behalten;         // StencilPassOp
+    std::uint32_t vergleich = vergleich_immer;            // StencilFunc
+};
+
+struct Tiefenzustandsbeschreibung {  // D3D11_DEPTH_STENCIL_DESC, Vorgaben wie Windows
+    bool tiefe_an = true;                            // DepthEnable
+    std::uint32_t tiefe_schreibmaske = tiefe_schreiben;  // DepthWriteMask
+    std::uint32_t tiefe_vergleich = vergleich_kleiner;   // DepthFunc
+    bool schablone_an = false;                       // StencilEnable
+    std::uint8_t schablone_lesemaske = 0xFF, schablone_schreibmaske = 0xFF;
+    Schablonenschritte vorn, hinten;  // FrontFace, BackFace
 };
 
 struct Kasten {  // D3D11_BOX; rechts, unten, hinten ausschliesslich
@@ -242,6 +277,8 @@ class Abtaster : public Objekt {};           // ID3D11SamplerState
 class Vertexprogramm : public Objekt {};     // ID3D11VertexShader
 class Pixelprogramm : public Objekt {};      // ID3D11PixelShader
 class Abfrage : public Objekt {};            // ID3D11Query
+class Tiefenansicht : public Objekt {};      // ID3D11DepthStencilView
+class Tiefenzustand : public Objekt {};      // ID3D11DepthStencilState
 
 class Bildkette : public Objekt {  // IDXGISwapChain1
 public:
@@ -295,9 +332,16 @@ public:
     virtual void ps_quellen_setzen(std::uint32_t erster, std::uint32_t anzahl, Quellansicht* const* quellen) = 0;
     // OMSetRenderTargets mit einem Ziel (oder keinem: nullptr), ohne Tiefe.
     virtual void ziel_setzen(Zielansicht* ziel) = 0;
+    // OMSetRenderTargets mit einem Ziel (oder keinem) und einer Tiefen-/Schablonenansicht
+    // (oder keiner), gleich gross wie Direct3D 11 es verlangt (der Ersatz verwirft sonst den Aufruf).
+    virtual void ziel_mit_tiefe_setzen(Zielansicht* ziel, Tiefenansicht* tiefe) = 0;
+    // OMSetDepthStencilState; nullptr ist der Vorgabezustand (Tiefe an, Schablone aus).
+    virtual void tiefenzustand_setzen(Tiefenzustand* zustand, std::uint32_t bezugswert) = 0;
     virtual void sichtbereich_setzen(const Sichtbereich& bereich) = 0;  // RSSetViewports mit einem
     virtual void zeichnen(std::uint32_t ecken, std::uint32_t erste) = 0;  // Draw
     virtual void ziel_leeren(Zielansicht* ziel, const float farbe[4]) = 0;  // ClearRenderTargetView
+    // ClearDepthStencilView; flags aus leeren_tiefe und leeren_schablone.
+    virtual void tiefe_leeren(Tiefenansicht* ansicht, std::uint32_t flags, float tiefe, std::uint8_t schablone) = 0;
     // CopySubresourceRegion; kasten nullptr = ganze Quelle.
     virtual void bereich_kopieren(Ressource* ziel, std::uint32_t ziel_unter, std::uint32_t x, std::uint32_t y,
                                   std::uint32_t z, Ressource* quelle, std::uint32_t quell_unter,
@@ -331,7 +375,10 @@ public:
     // Ansichten mit Standardbeschreibung (Format der Textur, Mip-Stufe 0).
     virtual Ergebnis zielansicht_anlegen(Ressource* r, Ref<Zielansicht>& ansicht) = 0;
     virtual Ergebnis quellansicht_anlegen(Ressource* r, Ref<Quellansicht>& ansicht) = 0;
+    // CreateDepthStencilView mit Standardbeschreibung (Textur mit bindung_tiefe, Mip-Stufe 0).
+    virtual Ergebnis tiefenansicht_anlegen(Ressource* r, Ref<Tiefenansicht>& ansicht) = 0;
     virtual Ergebnis abtaster_anlegen(const Abtasterbeschreibung& b, Ref<Abtaster>& abtaster) = 0;
+    virtual Ergebnis tiefenzustand_anlegen(const Tiefenzustandsbeschreibung& b, Ref<Tiefenzustand>& zustand) = 0;
     // CreateVertexShader / CreatePixelShader aus Programmcode, ohne Klassenbindung.
     virtual Ergebnis vertexprogramm_anlegen(const Programmcode& code, Ref<Vertexprogramm>& p) = 0;
     virtual Ergebnis pixelprogramm_anlegen(const Programmcode& code, Ref<Pixelprogramm>& p) = 0;

@@ -242,6 +242,35 @@ TEST_F(Kette, KantenglaettungUnterdruecktKanteNebenViertStaerkerer) {
     }
 }
 
+// Die Gewichte rechnen nur, wo die Kantenerkennung eine Kante fand: ueberschreibt man danach
+// das Kantenbild mit Kanten ueberall, bleiben die Gewichte abseits der echten Kante 0.
+TEST_F(Kette, KantenglaettungRechnetGewichteNurAnGefundenenKanten) {
+    struct Kantenfaelscher : Durchgangsbeobachter {
+        void durchgang_fertig(const char* programm) override {
+            const float ueberall[4] = {1, 1, 0, 0};
+            if (std::string(programm) == "kanten") lauf->kontext->ziel_leeren(lauf->effekte.smaa_kanten.ziel.get(), ueberall);
+        }
+        Kettenlauf* lauf = nullptr;
+    } faelscher;
+    faelscher.lauf = &lauf;
+    const int w = 16, h = 8;
+    Punkte ein(w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) ein[y * w + x] = grau(x < w / 2 ? 0 : 255);
+    ASSERT_TRUE(lauf.einrichten(w, h));
+    lauf.eingeben(ein);
+    lauf.effekte.beobachter = &faelscher;
+    lauf.rechnen(nur_smaa());
+    lauf.effekte.beobachter = nullptr;
+    const std::vector<std::uint8_t> gewichte = lauf.lesen(lauf.effekte.smaa_gewichte, 4);
+    ASSERT_EQ(gewichte.size(), static_cast<std::size_t>(w * h * 4));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (x != w / 2) {
+                for (int k = 0; k < 4; ++k) EXPECT_EQ(0, gewichte[(y * w + x) * 4 + k]) << x << "," << y;
+            }
+}
+
 // --- Schaerfen -----------------------------------------------------------------
 
 Einstellungen nur_schaerfen() {

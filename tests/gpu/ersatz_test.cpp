@@ -1,6 +1,7 @@
 // Die Ersatz-Grafikkarte zeichnet nach den Regeln von Direct3D 11, soweit die
 // Konformitaetstests (tests/plattform/gpu_zeichnen_test.cpp) es nicht schon auf beiden
-// Plattformen pruefen: discard, Quelle zugleich Ziel, Kopien, Zeit, Bildkette, Faeden.
+// Plattformen pruefen: discard (auch fuer die Schablone), Quelle zugleich Ziel, Kopien, Zeit,
+// Bildkette, Faeden, und was Direct3D 11 bei Tiefe und Schablone abweist.
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -33,6 +34,93 @@ TEST_F(Zeichnen, DiscardLaesstDasZielUnberuehrt) {
         EXPECT_EQ(px[i * 4 + 2], 153);
         EXPECT_EQ(px[i * 4 + 3], 204);
     }
+}
+
+// Die Kantenerkennung verwirft Punkte ohne Kante; nur die uebrigen markieren die Schablone.
+TEST_F(Zeichnen, VerworfenePunkteSetzenKeineSchablone) {
+    auto t = textur(3, 1, format_r8g8b8a8_unorm);
+    auto z = ziel(t.get());
+    auto tiefe = textur(3, 1, format_d24_unorm_s8_uint, nullptr, 0, bindung_tiefe);
+    ASSERT_TRUE(tiefe);
+    Ref<Tiefenansicht> ansicht;
+    ASSERT_EQ(geraet->tiefenansicht_anlegen(tiefe.get(), ansicht), s_ok);
+    kontext->tiefe_leeren(ansicht.get(), leeren_schablone, 1.0f, 0);
+    Tiefenzustandsbeschreibung markieren, pruefen;
+    markieren.tiefe_an = pruefen.tiefe_an = false;
+    markieren.schablone_an = pruefen.schablone_an = true;
+    markieren.vorn.bestanden = markieren.hinten.bestanden = schablone_ersetzen;
+    pruefen.vorn.vergleich = pruefen.hinten.vergleich = vergleich_gleich;
+    Ref<Tiefenzustand> z_markieren, z_pruefen;
+    ASSERT_EQ(geraet->tiefenzustand_anlegen(markieren, z_markieren), s_ok);
+    ASSERT_EQ(geraet->tiefenzustand_anlegen(pruefen, z_pruefen), s_ok);
+
+    vorbereiten(z.get(), 3, 1);
+    kontext->ziel_mit_tiefe_setzen(z.get(), ansicht.get());
+    auto verwerfen = verwerfen_ps();
+    kontext->pixelprogramm_setzen(verwerfen.get());
+    kontext->tiefenzustand_setzen(z_markieren.get(), 1);
+    const float behalten[4] = {0.2f, 0, 0, 1}, weg[4] = {0.6f, 0, 0, -1};
+    for (int x = 0; x < 3; ++x) {  // der mittlere Punkt wird verworfen
+        kontext->unterressource_schreiben(durchgang.get(), 0, nullptr, x == 1 ? weg : behalten, 0, 0);
+        sichtbereich(float(x), 1, 1);
+        kontext->zeichnen(3, 0);
+    }
+    auto wert = ps(gpu_probe::Programm::wert_ps);
+    kontext->pixelprogramm_setzen(wert.get());
+    kontext->tiefenzustand_setzen(z_pruefen.get(), 1);
+    wechsel(1, 0, 0, 1);
+    sichtbereich(0, 3, 1);
+    kontext->zeichnen(3, 0);
+    const auto px = lesen(t.get());
+    ASSERT_EQ(px.size(), 12u);
+    EXPECT_EQ(px[0], 255);
+    EXPECT_EQ(px[4], 0);  // nie gezeichnet, nicht markiert
+    EXPECT_EQ(px[8], 255);
+}
+
+// Direct3D 11 weist ab, was Wine durchlaesst: eine Tiefe mit Schablone, die zugleich Quelle
+// sein soll (das ginge nur ueber ein Format ohne Typ), eine Tiefenansicht auf einer Farbtextur
+// und Werte ausserhalb der Aufzaehlungen.
+TEST_F(Zeichnen, TiefeAlsQuelleUndUngueltigeTiefenzustaendeWerdenAbgewiesen) {
+    Texturbeschreibung b;
+    b.breite = 4;
+    b.hoehe = 2;
+    b.format = format_d24_unorm_s8_uint;
+    b.bindung = bindung_tiefe | bindung_shaderquelle;
+    Ref<Textur> t;
+    EXPECT_EQ(geraet->textur_anlegen(b, nullptr, t), e_invalidarg);
+    EXPECT_FALSE(t);
+    // Eine Farbtextur hat keine Tiefenansicht.
+    auto farbe = textur(4, 2, format_r8g8b8a8_unorm);
+    Ref<Tiefenansicht> ansicht;
+    EXPECT_EQ(geraet->tiefenansicht_anlegen(farbe.get(), ansicht), e_invalidarg);
+    EXPECT_FALSE(ansicht);
+
+    const auto mit = [](auto aendern) {
+        Tiefenzustandsbeschreibung z;
+        z.schablone_an = true;
+        aendern(z);
+        return z;
+    };
+    const struct Fall {
+        const char* name;
+        Tiefenzustandsbeschreibung b;
+    } faelle[] = {
+        {"Tiefenvergleich 0", mit([](auto& z) { z.tiefe_vergleich = 0; })},
+        {"Tiefenvergleich 9", mit([](auto& z) { z.tiefe_vergleich = 9; })},
+        {"Schreibmaske 2", mit([](auto& z) { z.tiefe_schreibmaske = 2; })},
+        {"Schritt 0", mit([](auto& z) { z.vorn.bestanden = 0; })},
+        {"Schritt 9", mit([](auto& z) { z.hinten.fehlschlag = 9; })},
+        {"Schablonenvergleich 0", mit([](auto& z) { z.hinten.vergleich = 0; })},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Ref<Tiefenzustand> z;
+        EXPECT_EQ(geraet->tiefenzustand_anlegen(f.b, z), e_invalidarg);
+        EXPECT_FALSE(z);
+    }
+    Ref<Tiefenzustand> gut;
+    EXPECT_EQ(geraet->tiefenzustand_anlegen(mit([](auto&) {}), gut), s_ok);
 }
 
 TEST_F(Zeichnen, QuelleDieZugleichZielIstLiestAlsLeer) {

@@ -129,15 +129,18 @@ bool gleich(const ersatz::Punktbild& a, const ersatz::Punktbild& b) {
 // liefert nichts, bis es wieder zu sehen ist.
 void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<Elementzustand>& element) {
     ersatz::Punktbild letztes;
-    std::uint64_t letztes_gemalt = 0;
+    ersatz::Eigenbildstand letzter_stand;
     bool erstes = true;
     do {
-        ersatz::Punktbild bild;
+        // Erst der Stand: ist er derselbe wie beim zuletzt gelieferten Bild, ist es auch das
+        // Bild, und es muss weder gemalt noch verglichen werden (in Ruhe der ganze Aufwand).
         ersatz::Eigenbildstand stand;
+        if (!erstes && ersatz::fenster_eigenbildstand(element->fenster, stand) && stand == letzter_stand) continue;
+        ersatz::Punktbild bild;
         const bool da = ersatz::fenster_eigenbild(element->fenster, bild, stand);
         if (!da) element->schliessen_melden();
         const bool geaendert =
-            da && !stand.minimiert && (erstes || stand.gemalt != letztes_gemalt || !gleich(bild, letztes));
+            da && !stand.minimiert && (erstes || stand.gemalt != letzter_stand.gemalt || !gleich(bild, letztes));
         Vorratszustand::Platz platz;
         if (geaendert && v->platz_nehmen(platz)) {
             Ref<Textur> textur =
@@ -145,9 +148,11 @@ void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<E
                                                false);
             if (v->abliefern(std::move(textur), GroesseInt32{bild.breite, bild.hoehe}, jetzt_100ns())) {
                 letztes = std::move(bild);
-                letztes_gemalt = stand.gemalt;
+                letzter_stand = stand;
                 erstes = false;
             }
+        } else if (da && !stand.minimiert && !geaendert) {
+            letzter_stand = stand;  // dasselbe Bild bei anderem Stand: kuenftig nicht mehr vergleichen
         }
     } while (v->warten_bis(std::chrono::steady_clock::now() + takt));
 }

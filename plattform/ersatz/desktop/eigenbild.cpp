@@ -8,13 +8,33 @@
 
 namespace plattform::ersatz {
 
+namespace {
+
+void stand_lesen(const Fensterdaten& f, Eigenbildstand& stand) {
+    stand.gemalt = f.gemalt;
+    stand.minimiert = (f.stil & stil::minimiert) != 0;
+    stand.stil = f.stil;
+    stand.exstil = f.exstil;
+    stand.rechteck = f.rechteck;
+}
+
+}  // namespace
+
+bool fenster_eigenbildstand(Fenstergriff fenster, Eigenbildstand& stand) {
+    Desktop& d = desktop();
+    Sperre g(d.sperre);
+    const Fensterdaten* f = d.finden(fenster);
+    if (!f || f->im_abbau) return false;
+    stand_lesen(*f, stand);
+    return true;
+}
+
 bool fenster_eigenbild(Fenstergriff fenster, Punktbild& bild, Eigenbildstand& stand) {
     Desktop& d = desktop();
     Sperre g(d.sperre);
     const Fensterdaten* f = d.finden(fenster);
     if (!f || f->im_abbau) return false;
-    stand.gemalt = f->gemalt;
-    stand.minimiert = (f->stil & stil::minimiert) != 0;
+    stand_lesen(*f, stand);
     const Rechteck grenzen = d.sichtbare_grenzen(*f), k = d.klientrechteck_schirm(*f);
     const std::int32_t b = std::max(grenzen.breite(), 0), h = std::max(grenzen.hoehe(), 0);
     bild = Punktbild();

@@ -96,6 +96,32 @@ ZielansichtE::~ZielansichtE() {
     textur->ansichten--;
 }
 
+TiefenansichtE::~TiefenansichtE() {
+    for (const auto& [ziel, rahmen] : rahmen_) vkDestroyFramebuffer(textur->kern->geraet, rahmen, nullptr);
+    textur->ansichten--;
+}
+
+VkFramebuffer TiefenansichtE::rahmen_mit(ZielansichtE& ziel) {
+    auto it = rahmen_.find(ziel.nummer);
+    if (it != rahmen_.end()) return it->second;
+    Kern& kern = *textur->kern;
+    VkImageView anhaenge[2] = {ziel.textur->ansicht, textur->ansicht};
+    VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
+    info.renderPass = kern.durchlauf(ziel.textur->format.vk, textur->format.vk);
+    info.attachmentCount = 2;
+    info.pAttachments = anhaenge;
+    info.width = textur->b.breite;
+    info.height = textur->b.hoehe;
+    info.layers = 1;
+    VkFramebuffer rahmen = VK_NULL_HANDLE;
+    if (!info.renderPass || vkCreateFramebuffer(kern.geraet, &info, nullptr, &rahmen) != VK_SUCCESS)
+        rahmen = VK_NULL_HANDLE;
+    // Auch ein Fehlschlag wird gemerkt; der Rahmen eines verschwundenen Ziels wird nie
+    // wieder gesucht (Nummern kommen nicht zweimal) und endet mit der Tiefenansicht.
+    rahmen_[ziel.nummer] = rahmen;
+    return rahmen;
+}
+
 AbtasterE::~AbtasterE() {
     if (abtaster) vkDestroySampler(kern->geraet, abtaster, nullptr);
 }
@@ -156,7 +182,11 @@ Ergebnis GeraetE::textur_machen(const Texturbeschreibung& b, const Anfangsdaten*
     if (b.breite == 0 || b.hoehe == 0 || b.breite > 16384 || b.hoehe > 16384) return e_invalidarg;
     // Nur was das Programm braucht: eine Mip-Stufe, kein Feld, keine Mehrfachproben.
     if (b.mip_stufen != 1 || b.feldgroesse != 1 || b.probenzahl != 1 || b.probenguete != 0) return e_invalidarg;
-    if (b.bindung & ~(bindung_shaderquelle | bindung_renderziel)) return e_invalidarg;
+    if (b.bindung & ~(bindung_shaderquelle | bindung_renderziel | bindung_tiefe)) return e_invalidarg;
+    // Tiefe mit Schablone: nur als Tiefenansicht, ohne Anfangsdaten, nie zugleich Quelle
+    // oder Farbziel (wie Direct3D 11 fuer dieses Format ohne Typ-Umweg).
+    if (f.tiefe != ((b.bindung & bindung_tiefe) != 0)) return e_invalidarg;
+    if (f.tiefe && (b.bindung != bindung_tiefe || b.nutzung != nutzung_standard || anfang)) return e_invalidarg;
     if (anfang && !anfang->daten) return e_invalidarg;
     const std::uint32_t zeile = b.breite * f.bytes;
     if (anfang && anfang->zeilenabstand < zeile) return e_invalidarg;
@@ -193,15 +223,20 @@ Ergebnis GeraetE::textur_machen(const Texturbeschreibung& b, const Anfangsdaten*
         return s_ok;
     }
 
-    VkImageUsageFlags nutzung =
-        VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
+    VkImageUsageFlags nutzung = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+    if (f.tiefe)
+        nutzung |= VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
+    else
+        nutzung |= VK_IMAGE_USAGE_SAMPLED_BIT;
     if (b.bindung & bindung_renderziel) nutzung |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
     if (!kern->bild_anlegen(b.breite, b.hoehe, f.vk, nutzung, t->bild, t->speicher)) return e_outofmemory;
+    const VkImageAspectFlags seiten =
+        f.tiefe ? VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT : VK_IMAGE_ASPECT_COLOR_BIT;
     VkImageViewCreateInfo ansichtinfo{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
     ansichtinfo.image = t->bild;
     ansichtinfo.viewType = VK_IMAGE_VIEW_TYPE_2D;
     ansichtinfo.format = f.vk;
-    ansichtinfo.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    ansichtinfo.subresourceRange = {seiten, 0, 1, 0, 1};
     if (vkCreateImageView(kern->geraet, &ansichtinfo, nullptr, &t->ansicht) != VK_SUCCESS) return e_outofmemory;
 
     // Einmal nach GENERAL; Direct3D-Texturen ohne Anfangsdaten beginnen bei null.
@@ -213,10 +248,14 @@ Ergebnis GeraetE::textur_machen(const Texturbeschreibung& b, const Anfangsdaten*
     wechsel.newLayout = VK_IMAGE_LAYOUT_GENERAL;
     wechsel.srcQueueFamilyIndex = wechsel.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
     wechsel.image = t->bild;
-    wechsel.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    wechsel.subresourceRange = {seiten, 0, 1, 0, 1};
     vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
                          nullptr, 1, &wechsel);
-    if (anfang) {
+    if (f.tiefe) {
+        VkClearDepthStencilValue null{};
+        vkCmdClearDepthStencilImage(cb, t->bild, VK_IMAGE_LAYOUT_GENERAL, &null, 1, &wechsel.subresourceRange);
+        kern->festhalten(t.get());
+    } else if (anfang) {
         Kasten k;
         k.rechts = b.breite;
         k.unten = b.hoehe;
@@ -278,6 +317,34 @@ Ergebnis GeraetE::quellansicht_anlegen(Ressource* r, Ref<Quellansicht>& aus) {
     auto* t = dynamic_cast<TexturE*>(r);
     if (!t || t->kern != kern || !(t->b.bindung & bindung_shaderquelle)) return e_invalidarg;
     aus = neu<QuellansichtE>(Ref<TexturE>(t));
+    return s_ok;
+}
+
+Ergebnis GeraetE::tiefenansicht_anlegen(Ressource* r, Ref<Tiefenansicht>& aus) {
+    aus = nullptr;
+    if (Ergebnis e = stoerung("CreateDepthStencilView")) return e;
+    std::lock_guard<std::recursive_mutex> s(kern->sperre);
+    if (kern->entfernt) return dxgi_error_device_removed;
+    auto* t = dynamic_cast<TexturE*>(r);
+    if (!t || t->kern != kern || !(t->b.bindung & bindung_tiefe)) return e_invalidarg;
+    aus = neu<TiefenansichtE>(Ref<TexturE>(t));
+    return s_ok;
+}
+
+Ergebnis GeraetE::tiefenzustand_anlegen(const Tiefenzustandsbeschreibung& b, Ref<Tiefenzustand>& aus) {
+    aus = nullptr;
+    if (Ergebnis e = stoerung("CreateDepthStencilState")) return e;
+    // Werte ausserhalb der Aufzaehlungen weist Direct3D 11 ebenso ab.
+    const auto vergleich_gut = [](std::uint32_t v) { return v >= vergleich_nie && v <= vergleich_immer; };
+    const auto seite_gut = [&](const Schablonenschritte& s) {
+        for (std::uint32_t schritt : {s.fehlschlag, s.tiefe_fehlschlag, s.bestanden})
+            if (schritt < schablone_behalten || schritt > 8) return false;
+        return vergleich_gut(s.vergleich);
+    };
+    if (b.tiefe_schreibmaske > tiefe_schreiben || !vergleich_gut(b.tiefe_vergleich) || !seite_gut(b.vorn) ||
+        !seite_gut(b.hinten))
+        return e_invalidarg;
+    aus = neu<TiefenzustandE>(kern, b);
     return s_ok;
 }
 

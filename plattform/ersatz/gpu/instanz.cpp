@@ -101,6 +101,7 @@ bool format_finden(std::uint32_t dxgi, Formatangabe& f) {
         case format_r8g8_unorm: f = {VK_FORMAT_R8G8_UNORM, 2}; return true;
         case format_r8_unorm: f = {VK_FORMAT_R8_UNORM, 1}; return true;
         case format_b8g8r8a8_unorm: f = {VK_FORMAT_B8G8R8A8_UNORM, 4}; return true;
+        case format_d24_unorm_s8_uint: f = {VK_FORMAT_D24_UNORM_S8_UINT, 4, true}; return true;
         default: return false;
     }
 }

@@ -334,6 +334,7 @@ void Kern::durchlauf_beenden() {
     if (offen_ && offenes_ziel) {
         vkCmdEndRenderPass(offen_->puffer);
         offenes_ziel = nullptr;
+        offene_tiefe = nullptr;
         gebundene_pipeline = VK_NULL_HANDLE;
     }
 }
@@ -368,6 +369,7 @@ std::uint64_t Kern::abschicken() {
     unterwegs_.push_back(offen_);
     offen_ = nullptr;
     offenes_ziel = nullptr;
+    offene_tiefe = nullptr;
     return abgeschickt_bis_;
 }
 
@@ -412,37 +414,46 @@ void Kern::leerlauf() {
     warten(abgeschickt_bis_);
 }
 
-VkRenderPass Kern::durchlauf(VkFormat format) {
-    auto it = durchlaeufe_.find(format);
+VkRenderPass Kern::durchlauf(VkFormat format, VkFormat tiefe) {
+    const auto schluessel = std::make_pair(format, tiefe);
+    auto it = durchlaeufe_.find(schluessel);
     if (it != durchlaeufe_.end()) return it->second;
-    VkAttachmentDescription anhang{};
-    anhang.format = format;
-    anhang.samples = VK_SAMPLE_COUNT_1_BIT;
-    anhang.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
-    anhang.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-    anhang.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-    anhang.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-    anhang.initialLayout = VK_IMAGE_LAYOUT_GENERAL;
-    anhang.finalLayout = VK_IMAGE_LAYOUT_GENERAL;
+    VkAttachmentDescription anhaenge[2]{};
+    for (auto& anhang : anhaenge) {
+        anhang.samples = VK_SAMPLE_COUNT_1_BIT;
+        anhang.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+        anhang.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+        anhang.initialLayout = VK_IMAGE_LAYOUT_GENERAL;
+        anhang.finalLayout = VK_IMAGE_LAYOUT_GENERAL;
+    }
+    anhaenge[0].format = format;
+    anhaenge[0].stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+    anhaenge[0].stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+    anhaenge[1].format = tiefe;
+    anhaenge[1].stencilLoadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+    anhaenge[1].stencilStoreOp = VK_ATTACHMENT_STORE_OP_STORE;
+    const bool mit_tiefe = tiefe != VK_FORMAT_UNDEFINED;
     VkAttachmentReference bezug{0, VK_IMAGE_LAYOUT_GENERAL};
+    VkAttachmentReference tiefenbezug{1, VK_IMAGE_LAYOUT_GENERAL};
     VkSubpassDescription teil{};
     teil.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
     teil.colorAttachmentCount = 1;
     teil.pColorAttachments = &bezug;
+    teil.pDepthStencilAttachment = mit_tiefe ? &tiefenbezug : nullptr;
     VkRenderPassCreateInfo info{VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO};
-    info.attachmentCount = 1;
-    info.pAttachments = &anhang;
+    info.attachmentCount = mit_tiefe ? 2 : 1;
+    info.pAttachments = anhaenge;
     info.subpassCount = 1;
     info.pSubpasses = &teil;
     VkRenderPass d = VK_NULL_HANDLE;
     if (vkCreateRenderPass(geraet, &info, nullptr, &d) != VK_SUCCESS) return VK_NULL_HANDLE;
-    durchlaeufe_[format] = d;
+    durchlaeufe_[schluessel] = d;
     return d;
 }
 
 void Kern::programm_vergessen(std::uint64_t nummer) {
     for (auto it = pipelines_.begin(); it != pipelines_.end();) {
-        if (std::get<0>(it->first) == nummer || std::get<1>(it->first) == nummer) {
+        if (std::get<0>(it->first) == nummer || std::get<1>(it->first) == nummer || std::get<4>(it->first) == nummer) {
             if (it->second == gebundene_pipeline) gebundene_pipeline = VK_NULL_HANDLE;
             if (it->second) vkDestroyPipeline(geraet, it->second, nullptr);
             it = pipelines_.erase(it);
@@ -453,11 +464,14 @@ void Kern::programm_vergessen(std::uint64_t nummer) {
 }
 
 VkPipeline Kern::pipeline(std::uint64_t vs, VkShaderModule vs_modul, const std::string& vs_einstieg, std::uint64_t ps,
-                          VkShaderModule ps_modul, const std::string& ps_einstieg, VkFormat format) {
-    auto schluessel = std::make_tuple(vs, ps, format);
+                          VkShaderModule ps_modul, const std::string& ps_einstieg, VkFormat format,
+                          VkFormat tiefenformat, const TiefenzustandE* zustand) {
+    const bool mit_tiefe = tiefenformat != VK_FORMAT_UNDEFINED;
+    if (!mit_tiefe) zustand = nullptr;
+    auto schluessel = std::make_tuple(vs, ps, format, tiefenformat, zustand ? zustand->nummer : 0);
     auto it = pipelines_.find(schluessel);
     if (it != pipelines_.end()) return it->second;
-    VkRenderPass d = durchlauf(format);
+    VkRenderPass d = durchlauf(format, tiefenformat);
     if (!d) return VK_NULL_HANDLE;
 
     VkPipelineShaderStageCreateInfo stufen[2]{};
@@ -489,9 +503,32 @@ VkPipeline Kern::pipeline(std::uint64_t vs, VkShaderModule vs_modul, const std::
     VkPipelineColorBlendStateCreateInfo mischen{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
     mischen.attachmentCount = 1;
     mischen.pAttachments = &mischung;
-    VkDynamicState veraenderlich[2] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
+    // Tiefe und Schablone wie Direct3D 11: Werte der Windows-Aufzaehlungen minus 1 sind
+    // die von Vulkan; der Bezugswert kommt je Draw.
+    const Tiefenzustandsbeschreibung vorgabe;
+    const Tiefenzustandsbeschreibung& t = zustand ? zustand->b : vorgabe;
+    const auto seite = [&t](const Schablonenschritte& s) {
+        VkStencilOpState v{};
+        v.failOp = static_cast<VkStencilOp>(s.fehlschlag - 1);
+        v.depthFailOp = static_cast<VkStencilOp>(s.tiefe_fehlschlag - 1);
+        v.passOp = static_cast<VkStencilOp>(s.bestanden - 1);
+        v.compareOp = static_cast<VkCompareOp>(s.vergleich - 1);
+        v.compareMask = t.schablone_lesemaske;
+        v.writeMask = t.schablone_schreibmaske;
+        return v;
+    };
+    VkPipelineDepthStencilStateCreateInfo tiefe{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
+    tiefe.depthTestEnable = t.tiefe_an ? VK_TRUE : VK_FALSE;
+    tiefe.depthWriteEnable = t.tiefe_an && t.tiefe_schreibmaske == tiefe_schreiben ? VK_TRUE : VK_FALSE;
+    tiefe.depthCompareOp = static_cast<VkCompareOp>(t.tiefe_vergleich - 1);
+    tiefe.stencilTestEnable = t.schablone_an ? VK_TRUE : VK_FALSE;
+    tiefe.front = seite(t.vorn);
+    tiefe.back = seite(t.hinten);
+    tiefe.maxDepthBounds = 1.0f;
+    VkDynamicState veraenderlich[3] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR,
+                                       VK_DYNAMIC_STATE_STENCIL_REFERENCE};
     VkPipelineDynamicStateCreateInfo dynamisch{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
-    dynamisch.dynamicStateCount = 2;
+    dynamisch.dynamicStateCount = mit_tiefe ? 3 : 2;
     dynamisch.pDynamicStates = veraenderlich;
     VkGraphicsPipelineCreateInfo info{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
     info.stageCount = 2;
@@ -502,6 +539,7 @@ VkPipeline Kern::pipeline(std::uint64_t vs, VkShaderModule vs_modul, const std::
     info.pRasterizationState = &raster;
     info.pMultisampleState = &proben;
     info.pColorBlendState = &mischen;
+    info.pDepthStencilState = mit_tiefe ? &tiefe : nullptr;
     info.pDynamicState = &dynamisch;
     info.layout = pipelinelayout;
     info.renderPass = d;

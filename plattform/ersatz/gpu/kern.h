@@ -37,6 +37,7 @@ Instanz* instanz();
 struct Formatangabe {
     VkFormat vk = VK_FORMAT_UNDEFINED;
     std::uint32_t bytes = 0;
+    bool tiefe = false;  // Tiefe und Schablone: nur als Tiefenansicht nutzbar
 };
 bool format_finden(std::uint32_t dxgi, Formatangabe& f);
 
@@ -63,6 +64,8 @@ struct Stapel {
 };
 
 class ZielansichtE;
+class TiefenansichtE;
+class TiefenzustandE;
 
 class Kern {
 public:
@@ -116,14 +119,19 @@ public:
     void leerlauf();  // alles abschicken und abwarten; gibt alles Festgehaltene frei
 
     ZielansichtE* offenes_ziel = nullptr;  // Ziel des offenen Durchlaufs
+    TiefenansichtE* offene_tiefe = nullptr;  // und seine Tiefenansicht (oder keine)
     VkPipeline gebundene_pipeline = VK_NULL_HANDLE;
 
-    VkRenderPass durchlauf(VkFormat format);
-    // Ein Programm endet: seine Pipelines mit. Kein Stapel nutzt sie mehr, denn jeder
-    // Stapel haelt die Programme seiner Draws fest.
+    // Durchlauf mit einem Farbziel und, wenn 'tiefe' nicht UNDEFINED ist, einer Tiefe
+    // mit Schablone; beide werden geladen und behalten.
+    VkRenderPass durchlauf(VkFormat format, VkFormat tiefe = VK_FORMAT_UNDEFINED);
+    // Ein Programm oder Tiefenzustand endet: seine Pipelines mit. Kein Stapel nutzt sie
+    // mehr, denn jeder Stapel haelt Programme und Zustaende seiner Draws fest.
     void programm_vergessen(std::uint64_t nummer);
+    // 'zustand' nur mit Tiefe; nullptr ist dann der Vorgabezustand von Direct3D 11.
     VkPipeline pipeline(std::uint64_t vs, VkShaderModule vs_modul, const std::string& vs_einstieg, std::uint64_t ps,
-                        VkShaderModule ps_modul, const std::string& ps_einstieg, VkFormat format);
+                        VkShaderModule ps_modul, const std::string& ps_einstieg, VkFormat format,
+                        VkFormat tiefenformat, const TiefenzustandE* zustand);
 
 private:
     Kern() = default;
@@ -138,8 +146,9 @@ private:
     std::vector<Block*> freie_bloecke_;
     Block* aktiver_block_ = nullptr;
     std::uint64_t naechste_nummer_ = 1, fertig_bis_ = 0, abgeschickt_bis_ = 0;
-    std::map<VkFormat, VkRenderPass> durchlaeufe_;
-    std::map<std::tuple<std::uint64_t, std::uint64_t, VkFormat>, VkPipeline> pipelines_;
+    std::map<std::pair<VkFormat, VkFormat>, VkRenderPass> durchlaeufe_;
+    // Schluessel: Vertex- und Pixelprogramm, Zielformat, Tiefenformat, Tiefenzustand (0: Vorgabe)
+    std::map<std::tuple<std::uint64_t, std::uint64_t, VkFormat, VkFormat, std::uint64_t>, VkPipeline> pipelines_;
 };
 
 // Eindeutige Nummern fuer Programme (Schluessel der Pipelines).
@@ -185,6 +194,31 @@ public:
     Ref<TexturE> textur;
     VkFramebuffer rahmen = VK_NULL_HANDLE;
     VkRenderPass durchlauf = VK_NULL_HANDLE;
+    const std::uint64_t nummer = neue_nummer();  // Schluessel der Rahmen mit Tiefe
+};
+
+class TiefenansichtE final : public Tiefenansicht {
+public:
+    TiefenansichtE(Ref<TexturE> t) : textur(std::move(t)) { textur->ansichten++; }
+    ~TiefenansichtE() override;
+    // Rahmen aus diesem Ziel und dieser Tiefe (einmal angelegt, lebt mit der Tiefenansicht).
+    VkFramebuffer rahmen_mit(ZielansichtE& ziel);
+    Ref<TexturE> textur;
+
+private:
+    std::map<std::uint64_t, VkFramebuffer> rahmen_;
+};
+
+class TiefenzustandE final : public Tiefenzustand {
+public:
+    TiefenzustandE(std::shared_ptr<Kern> k, const Tiefenzustandsbeschreibung& b) : kern(std::move(k)), b(b) {}
+    ~TiefenzustandE() override {
+        std::lock_guard<std::recursive_mutex> s(kern->sperre);
+        kern->programm_vergessen(nummer);
+    }
+    std::shared_ptr<Kern> kern;
+    const Tiefenzustandsbeschreibung b;
+    const std::uint64_t nummer = neue_nummer();
 };
 
 class QuellansichtE final : public Quellansicht {
@@ -242,7 +276,9 @@ public:
     Ergebnis puffer_anlegen(const Pufferbeschreibung& b, const Anfangsdaten* anfang, Ref<Puffer>& p) override;
     Ergebnis zielansicht_anlegen(Ressource* r, Ref<Zielansicht>& ansicht) override;
     Ergebnis quellansicht_anlegen(Ressource* r, Ref<Quellansicht>& ansicht) override;
+    Ergebnis tiefenansicht_anlegen(Ressource* r, Ref<Tiefenansicht>& ansicht) override;
     Ergebnis abtaster_anlegen(const Abtasterbeschreibung& b, Ref<Abtaster>& abtaster) override;
+    Ergebnis tiefenzustand_anlegen(const Tiefenzustandsbeschreibung& b, Ref<Tiefenzustand>& zustand) override;
     Ergebnis vertexprogramm_anlegen(const Programmcode& code, Ref<Vertexprogramm>& p) override;
     Ergebnis pixelprogramm_anlegen(const Programmcode& code, Ref<Pixelprogramm>& p) override;
     Ergebnis abfrage_anlegen(std::uint32_t art, Ref<Abfrage>& abfrage) override;

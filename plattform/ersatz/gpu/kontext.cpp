@@ -1,5 +1,7 @@
 // Der unmittelbare Kontext des Ersatzgeraets: haelt den Zustand wie Direct3D 11 und
 // zeichnet jeden Draw, jede Kopie und jedes Leeren in den offenen Befehlsstapel auf.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "plattform/ersatz/gpu/grafikangebot.h"
@@ -34,6 +36,9 @@ public:
         for (auto& a : abtaster) a = nullptr;
         for (auto& q : quellen) q = nullptr;
         ziel = nullptr;
+        tiefe = nullptr;
+        tiefenzustand = nullptr;
+        bezugswert = 0;
         bereich_gesetzt = false;
         topologie = 0;
     }
@@ -61,9 +66,22 @@ public:
         for (std::uint32_t i = 0; i < anzahl && erster + i < plaetze; ++i)
             quellen[erster + i] = q ? als<QuellansichtE>(q[i]) : nullptr;
     }
-    void ziel_setzen(Zielansicht* z) override {
+    void ziel_setzen(Zielansicht* z) override { ziel_mit_tiefe_setzen(z, nullptr); }
+    void ziel_mit_tiefe_setzen(Zielansicht* z, Tiefenansicht* t) override {
         std::lock_guard<std::recursive_mutex> s(kern->sperre);
-        ziel = als<ZielansichtE>(z);
+        Ref<ZielansichtE> neues_ziel = als<ZielansichtE>(z);
+        Ref<TiefenansichtE> neue_tiefe = als<TiefenansichtE>(t);
+        if (neues_ziel && neue_tiefe &&
+            (neues_ziel->textur->b.breite != neue_tiefe->textur->b.breite ||
+             neues_ziel->textur->b.hoehe != neue_tiefe->textur->b.hoehe))
+            return;
+        ziel = neues_ziel;
+        tiefe = neue_tiefe;
+    }
+    void tiefenzustand_setzen(Tiefenzustand* z, std::uint32_t bezug) override {
+        std::lock_guard<std::recursive_mutex> s(kern->sperre);
+        tiefenzustand = als<TiefenzustandE>(z);
+        bezugswert = bezug;
     }
     void sichtbereich_setzen(const Sichtbereich& b) override {
         std::lock_guard<std::recursive_mutex> s(kern->sperre);
@@ -76,26 +94,35 @@ public:
         if (kern->entfernt || !vs || !ps || !ziel || topologie != topologie_dreiecke || !bereich_gesetzt) return;
         if (!(bereich.breite > 0) || !(bereich.hoehe > 0) || ecken == 0) return;
         TexturE& zt = *ziel->textur;
+        const VkFormat tiefenformat = tiefe ? tiefe->textur->format.vk : VK_FORMAT_UNDEFINED;
         VkPipeline p = kern->pipeline(vs->nummer, vs->modul, vs->einstieg, ps->nummer, ps->modul, ps->einstieg,
-                                      zt.format.vk);
+                                      zt.format.vk, tiefenformat, tiefenzustand.get());
         if (!p) return;
+        const VkFramebuffer rahmen = tiefe ? tiefe->rahmen_mit(*ziel) : ziel->rahmen;
+        if (!rahmen) return;
         VkCommandBuffer cb = kern->befehle();
-        if (kern->offenes_ziel != ziel.get()) {
+        if (kern->offenes_ziel != ziel.get() || kern->offene_tiefe != tiefe.get()) {
             kern->durchlauf_beenden();
             kern->schranke();
             VkRenderPassBeginInfo beginn{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
-            beginn.renderPass = ziel->durchlauf;
-            beginn.framebuffer = ziel->rahmen;
+            beginn.renderPass = tiefe ? kern->durchlauf(zt.format.vk, tiefenformat) : ziel->durchlauf;
+            beginn.framebuffer = rahmen;
             beginn.renderArea = {{0, 0}, {zt.b.breite, zt.b.hoehe}};
             vkCmdBeginRenderPass(cb, &beginn, VK_SUBPASS_CONTENTS_INLINE);
             kern->offenes_ziel = ziel.get();
+            kern->offene_tiefe = tiefe.get();
             kern->festhalten(ziel.get());
+            if (tiefe) kern->festhalten(tiefe.get());
             VkRect2D schere{{0, 0}, {zt.b.breite, zt.b.hoehe}};
             vkCmdSetScissor(cb, 0, 1, &schere);
         }
         if (kern->gebundene_pipeline != p) {
             vkCmdBindPipeline(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, p);
             kern->gebundene_pipeline = p;
+        }
+        if (tiefe) {
+            vkCmdSetStencilReference(cb, VK_STENCIL_FACE_FRONT_AND_BACK, bezugswert & 0xFFu);
+            if (tiefenzustand) kern->festhalten(tiefenzustand.get());
         }
         // Direct3D zaehlt y nach unten: negative Hoehe, Ursprung an der Unterkante.
         VkViewport v{bereich.x, bereich.y + bereich.hoehe, bereich.breite, -bereich.hoehe, bereich.tiefe_min,
@@ -170,6 +197,23 @@ public:
         kern->festhalten(ansicht);
     }
 
+    void tiefe_leeren(Tiefenansicht* t, std::uint32_t flags, float wert, std::uint8_t schablone) override {
+        std::lock_guard<std::recursive_mutex> s(kern->sperre);
+        auto* ansicht = dynamic_cast<TiefenansichtE*>(t);
+        VkImageAspectFlags seiten = 0;
+        if (flags & leeren_tiefe) seiten |= VK_IMAGE_ASPECT_DEPTH_BIT;
+        if (flags & leeren_schablone) seiten |= VK_IMAGE_ASPECT_STENCIL_BIT;
+        if (kern->entfernt || !ansicht || !seiten) return;
+        kern->durchlauf_beenden();
+        kern->schranke();
+        // Direct3D klemmt die Tiefe auf 0 bis 1.
+        VkClearDepthStencilValue null{std::isnan(wert) ? 0.0f : std::clamp(wert, 0.0f, 1.0f), schablone};
+        VkImageSubresourceRange bereich_{seiten, 0, 1, 0, 1};
+        vkCmdClearDepthStencilImage(kern->befehle(), ansicht->textur->bild, VK_IMAGE_LAYOUT_GENERAL, &null, 1,
+                                    &bereich_);
+        kern->festhalten(ansicht);
+    }
+
     void bereich_kopieren(Ressource* ziel_r, std::uint32_t ziel_unter, std::uint32_t x, std::uint32_t y,
                           std::uint32_t z, Ressource* quelle_r, std::uint32_t quell_unter, const Kasten* kasten) override {
         std::lock_guard<std::recursive_mutex> s(kern->sperre);
@@ -183,7 +227,7 @@ public:
         auto* zt = dynamic_cast<TexturE*>(ziel_r);
         auto* qt = dynamic_cast<TexturE*>(quelle_r);
         if (!zt || !qt || zt == qt || zt->kern != kern || qt->kern != kern) return;
-        if (zt->format.bytes != qt->format.bytes) return;
+        if (zt->format.bytes != qt->format.bytes || zt->format.tiefe || qt->format.tiefe) return;
         if (zt->b.nutzung == nutzung_unveraenderlich) return;
         Kasten k;
         if (kasten) {
@@ -212,8 +256,10 @@ public:
         auto* zt = dynamic_cast<TexturE*>(ziel_r);
         auto* qt = dynamic_cast<TexturE*>(quelle_r);
         if (!zt || !qt || zt == qt || zt->kern != kern || qt->kern != kern) return;
-        // Wie Direct3D: gleiche Groesse und verwandtes Format, sonst geschieht nichts.
+        // Wie Direct3D: gleiche Groesse und verwandtes Format, sonst geschieht nichts. Tiefen
+        // kopiert der Ersatz nicht (das Programm braucht es nicht).
         if (zt->b.breite != qt->b.breite || zt->b.hoehe != qt->b.hoehe || zt->format.bytes != qt->format.bytes) return;
+        if (zt->format.tiefe || qt->format.tiefe) return;
         if (zt->b.nutzung == nutzung_unveraenderlich) return;
         kopieren(*zt, 0, 0, *qt, 0, 0, qt->b.breite, qt->b.hoehe);
     }
@@ -228,7 +274,7 @@ public:
             return;
         }
         auto* t = dynamic_cast<TexturE*>(ziel_r);
-        if (!t || t->kern != kern || t->b.nutzung != nutzung_standard) return;
+        if (!t || t->kern != kern || t->b.nutzung != nutzung_standard || t->format.tiefe) return;
         Kasten k;
         if (kasten) {
             k = *kasten;
@@ -375,6 +421,9 @@ private:
     Ref<AbtasterE> abtaster[plaetze];
     Ref<QuellansichtE> quellen[plaetze];
     Ref<ZielansichtE> ziel;
+    Ref<TiefenansichtE> tiefe;
+    Ref<TiefenzustandE> tiefenzustand;
+    std::uint32_t bezugswert = 0;
     Sichtbereich bereich;
     bool bereich_gesetzt = false;
     std::uint32_t topologie = 0;

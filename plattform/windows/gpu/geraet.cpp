@@ -146,6 +146,37 @@ Ergebnis Geraethuelle::quellansicht_anlegen(Ressource* r, Ref<Quellansicht>& ans
     return hr;
 }
 
+Ergebnis Geraethuelle::tiefenansicht_anlegen(Ressource* r, Ref<Tiefenansicht>& ansicht) {
+    ID3D11DepthStencilView* v = nullptr;
+    const HRESULT hr = com->CreateDepthStencilView(ressource_roh(r), nullptr, &v);
+    umhuellen<Tiefenansichthuelle>(SUCCEEDED(hr) ? v : nullptr, ansicht);
+    return hr;
+}
+
+Ergebnis Geraethuelle::tiefenzustand_anlegen(const Tiefenzustandsbeschreibung& b, Ref<Tiefenzustand>& zustand) {
+    const auto seite = [](const Schablonenschritte& s) {
+        D3D11_DEPTH_STENCILOP_DESC d{};
+        d.StencilFailOp = static_cast<D3D11_STENCIL_OP>(s.fehlschlag);
+        d.StencilDepthFailOp = static_cast<D3D11_STENCIL_OP>(s.tiefe_fehlschlag);
+        d.StencilPassOp = static_cast<D3D11_STENCIL_OP>(s.bestanden);
+        d.StencilFunc = static_cast<D3D11_COMPARISON_FUNC>(s.vergleich);
+        return d;
+    };
+    D3D11_DEPTH_STENCIL_DESC d{};
+    d.DepthEnable = b.tiefe_an ? TRUE : FALSE;
+    d.DepthWriteMask = static_cast<D3D11_DEPTH_WRITE_MASK>(b.tiefe_schreibmaske);
+    d.DepthFunc = static_cast<D3D11_COMPARISON_FUNC>(b.tiefe_vergleich);
+    d.StencilEnable = b.schablone_an ? TRUE : FALSE;
+    d.StencilReadMask = b.schablone_lesemaske;
+    d.StencilWriteMask = b.schablone_schreibmaske;
+    d.FrontFace = seite(b.vorn);
+    d.BackFace = seite(b.hinten);
+    ID3D11DepthStencilState* z = nullptr;
+    const HRESULT hr = com->CreateDepthStencilState(&d, &z);
+    umhuellen<Tiefenzustandhuelle>(SUCCEEDED(hr) ? z : nullptr, zustand);
+    return hr;
+}
+
 Ergebnis Geraethuelle::abtaster_anlegen(const Abtasterbeschreibung& b, Ref<Abtaster>& abtaster) {
     D3D11_SAMPLER_DESC d{};
     d.Filter = static_cast<D3D11_FILTER>(b.filter);

@@ -46,6 +46,8 @@ using Vertexprogrammhuelle = Huelle<Vertexprogramm, ID3D11VertexShader>;
 using Pixelprogrammhuelle = Huelle<Pixelprogramm, ID3D11PixelShader>;
 using Abfragehuelle = Huelle<Abfrage, ID3D11Query>;
 using Pufferhuelle = Huelle<Puffer, ID3D11Buffer>;
+using Tiefenansichthuelle = Huelle<Tiefenansicht, ID3D11DepthStencilView>;
+using Tiefenzustandhuelle = Huelle<Tiefenzustand, ID3D11DepthStencilState>;
 
 class Texturhuelle final : public Huelle<Textur, ID3D11Texture2D> {
 public:
@@ -66,7 +68,9 @@ public:
     Ergebnis puffer_anlegen(const Pufferbeschreibung& b, const Anfangsdaten* anfang, Ref<Puffer>& p) override;
     Ergebnis zielansicht_anlegen(Ressource* r, Ref<Zielansicht>& ansicht) override;
     Ergebnis quellansicht_anlegen(Ressource* r, Ref<Quellansicht>& ansicht) override;
+    Ergebnis tiefenansicht_anlegen(Ressource* r, Ref<Tiefenansicht>& ansicht) override;
     Ergebnis abtaster_anlegen(const Abtasterbeschreibung& b, Ref<Abtaster>& abtaster) override;
+    Ergebnis tiefenzustand_anlegen(const Tiefenzustandsbeschreibung& b, Ref<Tiefenzustand>& zustand) override;
     Ergebnis vertexprogramm_anlegen(const Programmcode& code, Ref<Vertexprogramm>& p) override;
     Ergebnis pixelprogramm_anlegen(const Programmcode& code, Ref<Pixelprogramm>& p) override;
     Ergebnis abfrage_anlegen(std::uint32_t art, Ref<Abfrage>& abfrage) override;
@@ -86,9 +90,12 @@ public:
     void ps_abtaster_setzen(std::uint32_t erster, std::uint32_t anzahl, Abtaster* const* abtaster) override;
     void ps_quellen_setzen(std::uint32_t erster, std::uint32_t anzahl, Quellansicht* const* quellen) override;
     void ziel_setzen(Zielansicht* ziel) override;
+    void ziel_mit_tiefe_setzen(Zielansicht* ziel, Tiefenansicht* tiefe) override;
+    void tiefenzustand_setzen(Tiefenzustand* zustand, std::uint32_t bezugswert) override;
     void sichtbereich_setzen(const Sichtbereich& bereich) override;
     void zeichnen(std::uint32_t ecken, std::uint32_t erste) override;
     void ziel_leeren(Zielansicht* ziel, const float farbe[4]) override;
+    void tiefe_leeren(Tiefenansicht* ansicht, std::uint32_t flags, float tiefe, std::uint8_t schablone) override;
     void bereich_kopieren(Ressource* ziel, std::uint32_t ziel_unter, std::uint32_t x, std::uint32_t y,
                           std::uint32_t z, Ressource* quelle, std::uint32_t quell_unter, const Kasten* kasten) override;
     void ressource_kopieren(Ressource* ziel, Ressource* quelle) override;

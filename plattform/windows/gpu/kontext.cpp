@@ -65,6 +65,15 @@ void Kontexthuelle::ziel_setzen(Zielansicht* ziel) {
     com->OMSetRenderTargets(v ? 1 : 0, v ? &v : nullptr, nullptr);
 }
 
+void Kontexthuelle::ziel_mit_tiefe_setzen(Zielansicht* ziel, Tiefenansicht* tiefe) {
+    ID3D11RenderTargetView* v = roh<ID3D11RenderTargetView>(ziel);
+    com->OMSetRenderTargets(v ? 1 : 0, v ? &v : nullptr, roh<ID3D11DepthStencilView>(tiefe));
+}
+
+void Kontexthuelle::tiefenzustand_setzen(Tiefenzustand* zustand, std::uint32_t bezugswert) {
+    com->OMSetDepthStencilState(roh<ID3D11DepthStencilState>(zustand), bezugswert);
+}
+
 void Kontexthuelle::sichtbereich_setzen(const Sichtbereich& bereich) {
     D3D11_VIEWPORT v{};
     v.TopLeftX = bereich.x;
@@ -81,6 +90,10 @@ void Kontexthuelle::zeichnen(std::uint32_t ecken, std::uint32_t erste) { com->Dr
 void Kontexthuelle::ziel_leeren(Zielansicht* ziel, const float farbe[4]) {
     ID3D11RenderTargetView* v = roh<ID3D11RenderTargetView>(ziel);
     if (v) com->ClearRenderTargetView(v, farbe);
+}
+
+void Kontexthuelle::tiefe_leeren(Tiefenansicht* ansicht, std::uint32_t flags, float tiefe, std::uint8_t schablone) {
+    if (ID3D11DepthStencilView* v = roh<ID3D11DepthStencilView>(ansicht)) com->ClearDepthStencilView(v, flags, tiefe, schablone);
 }
 
 void Kontexthuelle::bereich_kopieren(Ressource* ziel, std::uint32_t ziel_unter, std::uint32_t x, std::uint32_t y,
