@@ -29,7 +29,10 @@ bool frei_sichtbar(Fenstergriff fenster, const char* bezeichnung) {
 
 bool klient_abgreifen(Fenstergriff fenster, Schirmbild& bild) {
     Rechteck k;
-    if (!klientrechteck(fenster, k)) return false;
+    if (!klientrechteck(fenster, k)) {
+        bild = Schirmbild{};  // nichts Altes stehen lassen
+        return false;
+    }
     Punkt ursprung{0, 0};
     klient_zu_schirm(fenster, ursprung);
     return schirm_abgreifen({ursprung.x, ursprung.y, ursprung.x + k.breite(), ursprung.y + k.hoehe()}, bild);
