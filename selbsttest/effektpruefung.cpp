@@ -16,7 +16,8 @@ namespace {
 
 // Wie weit der Schirm vom Sollwert der Formeln liegen darf: Zittern der Ausgabe, Rundung auf
 // 8 Bit und halbe Gleitkommazahlen der Zwischenbilder, auf lavapipe wie unter wined3d.
-// Doppeltes Ueberstrahlen liegt um 4 Helligkeitsstufen daneben, umgekehrtes Schaerfen um 20 Stufen.
+// Gemessen liegen beide um 0,2 daneben; doppeltes Ueberstrahlen liegt 4,5 Helligkeitsstufen
+// ueber dem Sollwert, umgekehrtes Schaerfen 27 Stufen neben ihm.
 constexpr double hof_spielraum = 1.5;
 constexpr double schaerfe_spielraum = 2.0;
 

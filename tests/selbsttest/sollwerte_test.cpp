@@ -205,6 +205,9 @@ TEST(Effektrechnung, LeererAbgriffBestehtNichts) {
 TEST(Deckung, FleckenUndRaenderAufDenPunkt) {
     const Schirmbild genau = probebild(640, 360);
     const std::uint32_t rahmen = punkt(240, 240, 240);
+    Schirmbild gross = genau;
+    for (const Probefleck& f : probebild_flecken)
+        fuellen(gross, f.links - 1, f.oben - 1, f.links + f.breite + 1, f.oben + f.hoehe + 1, als_punkt(f.farbe.farbe()));
     struct Fall {
         const char* name;
         Schirmbild bild;
@@ -219,6 +222,9 @@ TEST(Deckung, FleckenUndRaenderAufDenPunkt) {
         {"einen Punkt rechts", verschoben(genau, 1, 0, rahmen), false, false, 0, 0},
         {"einen Punkt links", verschoben(genau, -1, 0, rahmen), false, false, 639, 0},
         {"leer", Schirmbild{}, false, false, 0, 0},
+        // Jeder Fleck einen Punkt groesser, wie ein um einen Punkt zu gross gezogenes Bild: die
+        // Ecken liegen noch im Fleck, erst die Punkte schraeg davor und dahinter zeigen es.
+        {"Flecken zu gross", gross, false, true, 0, 0},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
