@@ -8,10 +8,18 @@
 #include "selbsttest/pruefpunkt.h"
 #include "selbsttest/schirmbild.h"
 #include "selbsttest/schirmpruefung.h"
+#include "selbsttest/sollwerte.h"
 
 using namespace plattform;
 
 namespace {
+
+// Wie weit der Schirm vom Sollwert der Formeln liegen darf: Zittern der Ausgabe, Rundung auf
+// 8 Bit und halbe Gleitkommazahlen der Zwischenbilder, auf lavapipe wie unter wined3d.
+// Gemessen liegen beide um 0,2 daneben; doppeltes Ueberstrahlen liegt 4,5 Helligkeitsstufen
+// ueber dem Sollwert, umgekehrtes Schaerfen 27 Stufen neben ihm.
+constexpr double hof_spielraum = 1.5;
+constexpr double schaerfe_spielraum = 2.0;
 
 struct Pruefung {
     Effektpruefung& p;
@@ -79,6 +87,8 @@ struct Pruefung {
                           static_cast<long long>(v.abseits));
     }
 
+    // Der Hof muss so hell sein, wie die Formeln der Kette es aus dem Bild mit allem aus ergeben:
+    // doppelt oder halb so starkes Ueberstrahlen faellt auf, nicht nur gar keines.
     void ueberstrahlen() {
         Einstellungen& e = p.einstellungen;
         e.leuchten = 1;
@@ -87,12 +97,16 @@ struct Pruefung {
         uebergeben(0.4);
         const Schirmbild g = abgreifen();
         const double hof_r = helligkeit(r.farbe(532, 220)), hof_g = helligkeit(g.farbe(532, 220));
-        pruefpunkt_melden("Ueberstrahlen: Hof um den hellen Punkt", hof_g > hof_r + 2.0,
-                          "Helligkeit 12 Punkte daneben %.1f -> %.1f", hof_r, hof_g);
+        const double soll = helligkeit_von(ueberstrahlt(r, 532, 220, e));
+        pruefpunkt_melden("Ueberstrahlen: Hof um den hellen Punkt",
+                          hof_g > hof_r + 2.0 && std::abs(hof_g - soll) <= hof_spielraum,
+                          "Helligkeit 12 Punkte daneben %.1f -> %.1f, nach Formel %.1f", hof_r, hof_g, soll);
         const double fern = std::abs(helligkeit(g.farbe(600, 60)) - helligkeit(r.farbe(600, 60)));
         pruefpunkt_melden("Ueberstrahlen: fern vom Licht nichts", fern <= 2.0, "Unterschied %.1f", fern);
     }
 
+    // Spalte 99 ist die letzte von Fleck 1, Spalte 100 die erste rechts davon: die helle Seite
+    // muss heller werden, die dunkle dunkler, und zwar so weit, wie die Formel es sagt.
     void schaerfen() {
         Einstellungen& e = p.einstellungen;
         e.leuchten = 0;
@@ -103,9 +117,12 @@ struct Pruefung {
         bild_ablegen(g, "11_schaerfen");
         const std::int32_t flaeche = farbabstand(r.farbe(60, 50), g.farbe(60, 50));
         pruefpunkt_melden("Schaerfen: glatte Flaeche bleibt", flaeche < 3, "Unterschied %d", flaeche);
-        // Spalte 100 ist die erste rechts von Fleck 1.
         const std::int32_t kante = groesster_abstand_in_spalte(r, g, 100, 25, 74);
-        pruefpunkt_melden("Schaerfen: Kante wird angehoben", kante >= 3, "Unterschied %d", kante);
+        const Kantenvergleich k = kante_vergleichen(r, g, 99, 100, 25, 74, e.schaerfe);
+        pruefpunkt_melden("Schaerfen: Kante wird angehoben",
+                          kante >= 3 && k.kleinste_wirkung >= 3.0 && k.groesste_abweichung <= schaerfe_spielraum,
+                          "Unterschied %d, nach Formel mindestens %.1f, Abweichung hoechstens %.1f", kante,
+                          k.kleinste_wirkung, k.groesste_abweichung);
     }
 
     void farbe_und_belichtung() {

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "selbsttest/probebild.h"
 #include "selbsttest/pruefpunkt.h"
+#include "selbsttest/sollwerte.h"
+
+using plattform::Farbe;
 
 Durchlassvergleich durchlass_vergleichen(const std::vector<std::uint32_t>& szene, std::int32_t breite,
                                          std::int32_t hoehe, const Schirmbild& r) {
@@ -49,7 +53,12 @@ Glaettungsvergleich glaettung_vergleichen(const Schirmbild& r, const Schirmbild&
     Glaettungsvergleich v;
     for (std::int32_t y = 0; y < hoehe; ++y)
         for (std::int32_t x = 0; x < breite; ++x) {
-            if (r.farbe(x, y) == g.farbe(x, y)) continue;
+            const Farbe vorher = r.farbe(x, y), nachher = g.farbe(x, y);
+            if (vorher == farbe_ausserhalb || nachher == farbe_ausserhalb) {
+                ++v.abseits;
+                continue;
+            }
+            if (vorher == nachher) continue;
             if (nahe_der_linie(x, y)) ++v.an_der_linie;
             const std::size_t i =
                 static_cast<std::size_t>(y) * static_cast<std::size_t>(breite) + static_cast<std::size_t>(x);
@@ -68,7 +77,7 @@ Helligkeitsmittel helligkeit_mitteln(const Schirmbild& r, const Schirmbild& g, s
             ++m.anzahl;
             summe_r += hr;
             summe_g += hg;
-            if (hg < 1.0 && hr > 20.0) ++m.loecher;
+            if (!(hg >= 1.0) && hr > 20.0) ++m.loecher;
         }
     if (m.anzahl > 0) {
         m.vorher = summe_r / m.anzahl;
@@ -83,4 +92,21 @@ std::int32_t groesster_abstand_in_spalte(const Schirmbild& r, const Schirmbild& 
     for (std::int32_t y = von; y <= bis; ++y)
         groesster = std::max(groesster, farbabstand(r.farbe(x, y), g.farbe(x, y)));
     return groesster;
+}
+
+Kantenvergleich kante_vergleichen(const Schirmbild& r, const Schirmbild& g, std::int32_t hell_x, std::int32_t dunkel_x,
+                                  std::int32_t von, std::int32_t bis, double schaerfe) {
+    constexpr double unbekannt = std::numeric_limits<double>::quiet_NaN();
+    Kantenvergleich k{std::numeric_limits<double>::infinity(), 0};
+    for (std::int32_t y = von; y <= bis; ++y)
+        for (const std::int32_t x : {hell_x, dunkel_x}) {
+            const Farbwerte soll = geschaerft(r, x, y, schaerfe);
+            const double wirkung = kanalabstand(soll, r.farbe(x, y));
+            const double abweichung = kanalabstand(soll, g.farbe(x, y));
+            if (std::isnan(wirkung) || std::isnan(abweichung)) return {unbekannt, unbekannt};
+            k.kleinste_wirkung = std::min(k.kleinste_wirkung, wirkung);
+            k.groesste_abweichung = std::max(k.groesste_abweichung, abweichung);
+        }
+    if (von > bis) return {unbekannt, unbekannt};
+    return k;
 }

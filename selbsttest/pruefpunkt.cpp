@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 Pruefstand& pruefstand() {
     static Pruefstand stand;
@@ -22,13 +23,17 @@ void pruefpunkt_melden(const char* bezeichnung, bool ok, const char* format, ...
 }
 
 std::int32_t farbabstand(plattform::Farbe a, plattform::Farbe b) {
+    if (a == farbe_ausserhalb || b == farbe_ausserhalb) return abstand_ausserhalb;
     const int r = std::abs(rot_von(a) - rot_von(b));
     const int g = std::abs(gruen_von(a) - gruen_von(b));
     const int bl = std::abs(blau_von(a) - blau_von(b));
     return r > g ? (r > bl ? r : bl) : (g > bl ? g : bl);
 }
 
-double helligkeit(plattform::Farbe f) { return 0.2126 * rot_von(f) + 0.7152 * gruen_von(f) + 0.0722 * blau_von(f); }
+double helligkeit(plattform::Farbe f) {
+    if (f == farbe_ausserhalb) return std::numeric_limits<double>::quiet_NaN();
+    return 0.2126 * rot_von(f) + 0.7152 * gruen_von(f) + 0.0722 * blau_von(f);
+}
 
 plattform::Farbe farbe_in(const std::vector<std::uint32_t>& punkte, std::int32_t breite, std::int32_t hoehe,
                           std::int32_t x, std::int32_t y) {

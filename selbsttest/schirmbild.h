@@ -21,7 +21,8 @@ struct Schirmbild {
 };
 
 // Greift 'bereich' vom Schirm ab, mit geschichteten Fenstern (CAPTUREBLT). false bei leerem
-// Bereich oder wenn die Uebertragung scheitert.
+// Bereich oder wenn die Uebertragung scheitert; dann bleibt das Bild ohne Punkte, und jede
+// Stelle liest sich als farbe_ausserhalb.
 bool schirm_abgreifen(const plattform::Rechteck& bereich, Schirmbild& bild);
 
 // Die 54 Bytes der Koepfe einer BMP-Datei mit 32 Bit je Punkt, Zeilen von oben.

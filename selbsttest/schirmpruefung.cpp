@@ -29,7 +29,10 @@ bool frei_sichtbar(Fenstergriff fenster, const char* bezeichnung) {
 
 bool klient_abgreifen(Fenstergriff fenster, Schirmbild& bild) {
     Rechteck k;
-    if (!klientrechteck(fenster, k)) return false;
+    if (!klientrechteck(fenster, k)) {
+        bild = Schirmbild{};  // nichts Altes stehen lassen
+        return false;
+    }
     Punkt ursprung{0, 0};
     klient_zu_schirm(fenster, ursprung);
     return schirm_abgreifen({ursprung.x, ursprung.y, ursprung.x + k.breite(), ursprung.y + k.hoehe()}, bild);
@@ -67,9 +70,10 @@ void flecken_pruefen(const char* bezeichnung, Fenstergriff fenster, bool umgekeh
         pruefpunkt_melden(text, farbabstand(soll, ist) < 9, "soll %06X, ist %06X", soll, ist);
     }
 
-    // Die Ecken zeigen, ob die Ueberlagerung den Klientbereich genau deckt: schon ein Punkt
-    // Versatz braechte den Rand des Hintergrunds oder den Rahmen darunter hervor.
-    const Punkt ecken[] = {{2, 2}, {w - 3, 2}, {2, h - 3}, {w - 3, h - 3}};
+    // Die aeussersten Punkte der vier Ecken zeigen, ob die Ueberlagerung den Klientbereich genau
+    // deckt: liegt sie einen Punkt daneben, zeigt eine Seite das Fenster darunter ohne Pruefbild;
+    // beginnt das Bild eine Zeile zu hoch, zeigt Zeile 0 den Rahmen.
+    const Punkt ecken[] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}};
     int treffer = 0;
     for (Punkt e : ecken) {
         const Farbe soll = erwartet(probebild_hintergrund(e.x, w).farbe(), umgekehrt);

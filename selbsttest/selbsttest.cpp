@@ -4,6 +4,7 @@
 #include "selbsttest/selbsttest.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "ablauf/ablauf.h"
@@ -13,6 +14,7 @@
 #include "plattform/system.h"
 #include "protokoll/fehlertext.h"
 #include "protokoll/protokoll.h"
+#include "selbsttest/deckung.h"
 #include "selbsttest/effektpruefung.h"
 #include "selbsttest/leistung.h"
 #include "selbsttest/probebild.h"
@@ -75,18 +77,30 @@ void bild_pruefen(Ablauf& a, Fenstergriff quelle) {
                       "%dx%d gegen %ldx%ld", a.effekte.breite, a.effekte.hoehe, static_cast<long>(k.breite()),
                       static_cast<long>(k.hoehe()));
 
-    // Das Eingangsbild ist der Klientbereich ohne Titelleiste und Rahmen, ab (0, 0).
+    // Das Eingangsbild ist der Klientbereich ohne Titelleiste und Rahmen, ab (0, 0): jeder Fleck
+    // bis an seine Kanten am Platz, Zeile 0 und Spalte 0 schon das Bild, nicht der Rahmen.
     std::vector<std::uint32_t> szene;
     if (!szene_lesen(a, szene) || a.effekte.breite <= 0) {
         pruefpunkt_melden("Szene lesbar", false, "%s", "");
     } else {
+        Schirmbild eingang;
+        eingang.bereich = {0, 0, a.effekte.breite, a.effekte.hoehe};
+        eingang.punkte = std::move(szene);
         int treffer = 0;
+        Fehlstelle erste;
         for (const Probefleck& f : probebild_flecken) {
-            const Farbe ist =
-                farbe_in(szene, a.effekte.breite, a.effekte.hoehe, f.links + f.breite / 2, f.oben + f.hoehe / 2);
-            if (farbabstand(ist, f.farbe.farbe()) < 4) ++treffer;
+            const Fehlstelle fehl = fleck_genau(eingang, f, false, 4);
+            if (!fehl.gefunden) ++treffer;
+            else if (!erste.gefunden) erste = fehl;
         }
-        pruefpunkt_melden("Aufnahme trifft die Flecken (Titelleiste abgeschnitten)", treffer == 4, "%d von 4", treffer);
+        const Fehlstelle rand = raender_genau(eingang, false, 4);
+        if (!erste.gefunden) erste = rand;
+        char stelle[96] = "";
+        if (erste.gefunden)
+            std::snprintf(stelle, sizeof stelle, ", bei (%d, %d) soll %06X, ist %06X", erste.x, erste.y, erste.soll,
+                          erste.ist);
+        pruefpunkt_melden("Aufnahme trifft die Flecken (Titelleiste abgeschnitten)", treffer == 4 && !rand.gefunden,
+                          "%d von 4%s", treffer, stelle);
     }
 
     pruefpunkt_melden("Ueberlagerung sichtbar", sichtbar(a.ueberlagerung.fenster), "%s", "");
@@ -112,6 +126,11 @@ void schichten_pruefen(Ablauf& a, Fenstergriff quelle) {
     const Fenstergriff leiste = probeleiste_anlegen(quelle);
     laufen_lassen(a, 0.4);
     const Fenstergriff ue = a.ueberlagerung.fenster;
+    // Neu angelegt liegt die Leiste ganz oben. Direkt unter die Ueberlagerung geschoben liegt sie
+    // zwischen ihr und dem Spiel: die Ueberlagerung muss darunter, direkt ueber das Spiel, und nicht
+    // an die Spitze ihrer Schicht, wo sie die Leiste verdecken wuerde.
+    fenster_setzen(leiste, ue, 0, 0, 0, 0, nur_reihenfolge);
+    laufen_lassen(a, 0.4);
 
     Schirmbild g;
     klient_abgreifen(quelle, g);

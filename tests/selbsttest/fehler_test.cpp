@@ -41,6 +41,18 @@ private:
 // Uebergibt die Einstellungen, vergisst aber die Bitte um Neuzeichnen.
 void ohne_neuzeichnen(Ablauf& a, const Einstellungen& e) { a.einstellungen = e; }
 
+// Uebergibt mit doppelter Leuchtstaerke: ein Hof doppelt so stark, wie die Formeln sagen.
+void doppelt_leuchten(Ablauf& a, const Einstellungen& e) {
+    einstellungen_uebergeben(a, e);
+    a.einstellungen.leuchtstaerke = 2.0f * e.leuchtstaerke;
+}
+
+// Uebergibt mit halber Schaerfe: die Kante hebt sich, aber nur halb so weit wie verlangt.
+void halb_schaerfen(Ablauf& a, const Einstellungen& e) {
+    einstellungen_uebergeben(a, e);
+    a.einstellungen.schaerfe = 0.5f * e.schaerfe;
+}
+
 // Quelle mit 800 x 450, laufender Ablauf mit Pruefbild, dann die Effektpruefungen.
 Kindergebnis effekte_mit(bool uebermalen, Uebergabe uebergabe) {
     return im_kind([&] {
@@ -88,6 +100,29 @@ TEST(Effektfehler, VergesseneBitteUmNeuzeichnen) {
     EXPECT_EQ(zeile_mit(e, "  [ OK ] Alles aus"),
               "  [ OK ] Alles aus: Bild Punkt fuer Punkt unveraendert - 0 von 90000 "
               "Punkten weichen ab");
+}
+
+// Nicht nur gar keine Wirkung scheitert, auch die falsche Staerke: Hof und Kante muessen so weit
+// reichen, wie die Formeln aus dem Bild mit allem aus ergeben. Die Nachbarpunkte bleiben heil.
+TEST(Effektfehler, FalscheStaerkeFaelltAuf) {
+    struct Fall {
+        const char* name;
+        Uebergabe uebergabe;
+        const char* scheitert;
+        const char* besteht;
+    };
+    const Fall faelle[] = {
+        {"doppeltes Ueberstrahlen", doppelt_leuchten, "Ueberstrahlen: Hof um den hellen Punkt",
+         "Ueberstrahlen: fern vom Licht nichts"},
+        {"halbes Schaerfen", halb_schaerfen, "Schaerfen: Kante wird angehoben", "Schaerfen: glatte Flaeche bleibt"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const auto e = effekte_mit(false, f.uebergabe);
+        ASSERT_EQ(e.code, 0) << e.ausgabe;
+        EXPECT_EQ(zeile_mit(e, std::string("  [FEHL] ") + f.scheitert).rfind("  [FEHL]", 0), 0u) << e.ausgabe;
+        EXPECT_EQ(zeile_mit(e, std::string("  [ OK ] ") + f.besteht).rfind("  [ OK ]", 0), 0u) << e.ausgabe;
+    }
 }
 
 TEST(Selbsttest, FruehesEnde) {

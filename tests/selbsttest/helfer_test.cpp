@@ -1,6 +1,8 @@
 // Die Rechnungen des Selbsttests ohne Schirm und Grafikkarte, aus kleinen Tabellen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -55,7 +57,9 @@ TEST(Farben, AbstandHelligkeitUndStellen) {
     };
     const Fall faelle[] = {
         {0x000000, 0x000000, 0},  {0xFF00FF, 0xFA05F7, 8},     {0x0000FF, 0x000000, 255},
-        {0x102030, 0x302010, 32}, {0xFFFFFFFF, 0x00FFFFFF, 0},  // das vierte Byte zaehlt nicht
+        {0x102030, 0x302010, 32}, {0xAA123456, 0x00123456, 0},  // das vierte Byte zaehlt nicht
+        // Ausserhalb des Bildes ist weiter weg als jede Farbe, auch von Weiss und von sich selbst.
+        {farbe_ausserhalb, 0x00FFFFFF, 256}, {0x000000, farbe_ausserhalb, 256}, {farbe_ausserhalb, farbe_ausserhalb, 256},
     };
     for (const Fall& f : faelle) EXPECT_EQ(farbabstand(f.a, f.b), f.abstand) << std::hex << f.a << " " << f.b;
 
@@ -64,7 +68,9 @@ TEST(Farben, AbstandHelligkeitUndStellen) {
     EXPECT_NEAR(helligkeit(plattform::farbe(100, 0, 0)), 21.26, 1e-9);
     EXPECT_NEAR(helligkeit(plattform::farbe(0, 100, 0)), 71.52, 1e-9);
     EXPECT_NEAR(helligkeit(plattform::farbe(0, 0, 100)), 7.22, 1e-9);
-    EXPECT_NEAR(helligkeit(farbe_ausserhalb), 255.0, 1e-9);
+    // Ausserhalb hat keine Helligkeit: kein Vergleich besteht, ob er "hell genug" oder "dunkel genug" fragt.
+    const double keine = helligkeit(farbe_ausserhalb);
+    EXPECT_FALSE(keine >= 245.0 || keine <= 255.0 || keine > 0.0 || std::abs(keine - 255.0) <= 2.0);
 
     // Ein GDI-Punkt (B, G, R, viertes Byte) wird 0x00BBGGRR; ausserhalb liest sich als 0xFFFFFFFF.
     Schirmbild s = bild(3, 2, 0);
@@ -148,12 +154,12 @@ TEST(Effektrechnung, KantenmaskeUmHelligkeitsspruenge) {
     EXPECT_EQ(bei(10, 4), 0);
     EXPECT_EQ(bei(10, 16), 0);
     EXPECT_EQ(bei(25, 25), 0);
-    // Am Rand abgeschnitten, und die Maske hat immer W x H, auch wenn das Bild kleiner ist:
-    // ausserhalb liest sich hell, die Grenze wird Kante.
+    // Am Rand abgeschnitten, und die Maske hat immer W x H, auch wenn das Bild kleiner ist. Was
+    // ausserhalb liegt, ist keine Kante, die Aenderungen entschuldigen koennte.
     Schirmbild klein = bild(4, 4, 0);
     const auto k = kantenmaske(klein, 6, 5);
     ASSERT_EQ(k.size(), 30u);
-    EXPECT_EQ(k[0], 1);  // (3, 0) neben (4, 0) ausserhalb: bis (0, 0) markiert
+    EXPECT_EQ(std::count(k.begin(), k.end(), 1), 0);
 }
 
 TEST(Effektrechnung, NaheDerSchraegenLinie) {

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "plattform/ersatz/gpu/grafikangebot.h"
+#include "plattform/ersatz/stoerung.h"
 #include "plattform/fenster.h"
 #include "selbsttest/leistung.h"
 #include "selbsttest/probebild.h"
@@ -44,6 +45,26 @@ std::intptr_t still(Fenstergriff f, std::uint32_t n, std::uintptr_t w, std::intp
     return fenster_standard(f, n, w, l);
 }
 
+// Ein Fenster, das das Probebild um einen Versatz verschoben malt, den Rest grau wie ein Rahmen:
+// so saehe eine Ueberlagerung aus, die einen Punkt daneben liegt oder eine Zeile zu hoch ausschneidet.
+Punkt versatz{0, 0};
+
+std::intptr_t versetzt_malen(Fenstergriff f, std::uint32_t n, std::uintptr_t w, std::intptr_t l) {
+    if (n == nachricht::hintergrund) return 1;
+    if (n != nachricht::malen) return fenster_standard(f, n, w, l);
+    Ref<Zeichenflaeche> dc;
+    if (!gelungen(malen_beginnen(f, dc))) return 0;
+    Rechteck k;
+    klientrechteck(f, k);
+    Ref<Speicherbild> bild;
+    if (gelungen(speicherbild_anlegen(*dc, k.breite(), k.hoehe(), bild))) {
+        probebild_malen(*bild, k.breite(), k.hoehe());
+        dc->rechteck_fuellen(k, farbe(160, 160, 160));
+        dc->uebertragen(versatz.x, versatz.y, k.breite(), k.hoehe(), *bild, 0, 0, blt_kopieren);
+    }
+    return 0;
+}
+
 }  // namespace
 
 TEST(Schirm, AbgreifenZeigtDasProbebild) {
@@ -55,9 +76,57 @@ TEST(Schirm, AbgreifenZeigtDasProbebild) {
         if (s.farbe(225, 215) != 0xFFFFFFu) return 3;  // auf der Linie
         Schirmbild leer;
         if (schirm_abgreifen({10, 10, 10, 20}, leer) || schirm_abgreifen({10, 10, 5, 20}, leer)) return 4;
+        // Ein gescheiterter Abgriff laesst nichts stehen, weder das vorige Bild noch Schwarz.
+        ersatz::stoerung_setzen("BitBlt", e_fail);
+        if (klient_abgreifen(f, s)) return 5;
+        if (s.farbe(60, 50) != farbe_ausserhalb || s.farbe(0, 0) != farbe_ausserhalb) return 6;
+        if (!klient_abgreifen(f, s) || s.farbe(60, 50) != probebild_flecken[0].farbe.farbe()) return 7;
+        if (schirm_abgreifen({10, 10, 10, 20}, s) || s.farbe(60, 50) != farbe_ausserhalb) return 8;
+        ersatz::stoerung_setzen("GetClientRect", e_fail);
+        klient_abgreifen(f, s);
+        if (!klient_abgreifen(f, s)) return 9;
+        ersatz::stoerung_setzen("GetClientRect", e_fail);
+        if (klient_abgreifen(f, s) || s.farbe(60, 50) != farbe_ausserhalb) return 10;
         return 0;
     });
     EXPECT_EQ(e.code, 0) << e.ausgabe;
+}
+
+// Einen Punkt oder eine Zeile daneben: die Mitten der Flecken merken es nicht, die aeussersten
+// Punkte der Ecken schon (je zwei von vier zeigen den Rahmen).
+TEST(Schirm, EckenMerkenEinenPunktVersatz) {
+    const Punkt faelle[] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+    for (Punkt v : faelle) {
+        SCOPED_TRACE(std::to_string(v.x) + "," + std::to_string(v.y));
+        const auto e = im_kind([v] {
+            versatz = v;
+            Fensterklasse k;
+            k.name = u"KranichTestVersetzt";
+            k.funktion = versetzt_malen;
+            klasse_anmelden(k);
+            Rechteck r{0, 0, 640, 360};
+            aussenrechteck_berechnen(r, stil::ueberlappt, 0);
+            Fensteranlage a;
+            a.klasse = k.name;
+            a.titel = u"Versetzt";
+            a.stil = stil::ueberlappt;
+            a.x = 120;
+            a.y = 120;
+            a.breite = r.breite();
+            a.hoehe = r.hoehe();
+            Fenstergriff f = 0;
+            fenster_anlegen(a, f);
+            fenster_zeigen(f, zeigen::ohne_aktivieren);
+            fenster_auffrischen(f);
+            flecken_pruefen("Versetzt", f, false);
+            return 0;
+        });
+        ASSERT_EQ(e.code, 0) << e.ausgabe;
+        const auto z = e.zeilen();
+        ASSERT_EQ(z.size(), 6u) << e.ausgabe;
+        for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(z[i].rfind("  [ OK ] Versetzt: Fleck ", 0), 0u) << z[i];
+        EXPECT_EQ(z[5], "  [FEHL] Versetzt: alle vier Ecken deckungsgleich - 2 von 4");
+    }
 }
 
 TEST(Schirm, FleckenOhneUeberlagerungUndUmgekehrt) {
