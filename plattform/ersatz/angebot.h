@@ -2,6 +2,8 @@
 // Windows-Version und die drei Aufnahmefaehigkeiten.
 #pragma once
 
+#include <string>
+
 #include "plattform/system.h"
 
 namespace plattform::ersatz {
@@ -13,6 +15,7 @@ struct Angebot {
     bool mauszeiger = true;                     // IsCursorCaptureEnabled vorhanden
     bool rahmen = true;                         // IsBorderRequired vorhanden
     bool jedes_bild = true;                     // MinUpdateInterval vorhanden
+    std::string aufnahmeweg;                    // was aufnahmeweg_beschreibung sagt (leer: nichts)
 };
 
 Angebot& angebot();

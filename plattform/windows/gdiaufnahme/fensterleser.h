@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace plattform::probe {
+namespace plattform::gdi {
 
 enum class Fensterlage {
     fort,        // das Fenster gibt es nicht mehr
@@ -47,4 +47,4 @@ private:
     std::int32_t breite_ = 0, hoehe_ = 0;
 };
 
-}  // namespace plattform::probe
+}  // namespace plattform::gdi

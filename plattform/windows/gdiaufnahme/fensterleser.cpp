@@ -1,12 +1,10 @@
-#include "plattform/windows/probeaufnahme/fensterbild.h"
+#include "plattform/windows/gdiaufnahme/fensterleser.h"
 
 #include <dwmapi.h>
 
 #include <cstddef>
 
-#include "plattform/windows/probeaufnahme/merkmal.h"
-
-namespace plattform::probe {
+namespace plattform::gdi {
 
 bool sichtbare_grenzen(HWND fenster, RECT& grenzen) {
     RECT r{};
@@ -79,4 +77,4 @@ Fensterlage Fensterleser::lesen(HWND fenster) {
     return Fensterlage::da;
 }
 
-}  // namespace plattform::probe
+}  // namespace plattform::gdi
