@@ -7,8 +7,8 @@ namespace plattform::gdi {
 namespace {
 
 constexpr wchar_t markenklasse[] = L"KranichBildDurchsicht";
-constexpr int markengroesse = 8;
-constexpr int lesepunkt = 3;  // in der Marke, abseits ihres Randes
+constexpr int feldgroesse = 16;  // in diesem Feld oben links sucht die Probe ihren Punkt
+constexpr int markenrand = 4;    // so weit reicht die Marke um den Punkt
 // Zwei Farben, die ein Spiel kaum genau dort zeigt; zeigt es eine, verraet die andere den Schirm.
 constexpr COLORREF markenfarben[] = {RGB(255, 0, 254), RGB(1, 254, 2)};
 // So lange darf Wine brauchen, bis die Marke beim X-Server ankommt. Mit Compositor kommt sie nie
@@ -43,15 +43,16 @@ bool klasse_anmelden(HINSTANCE modul) {
     return RegisterClassExW(&k) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-// Ein Punkt des Klientbereichs, gelesen wie die Aufnahme liest (GDI vom Fenster), als 0x00BBGGRR.
-bool punkt_lesen(HWND fenster, int x, int y, COLORREF& farbe) {
+// Ein Feld des Klientbereichs ab (x, y), gelesen wie die Aufnahme liest (GDI vom Fenster), als
+// 0x00RRGGBB je Punkt, Zeilen von oben.
+bool feld_lesen(HWND fenster, int x, int y, std::uint32_t (&feld)[feldgroesse * feldgroesse]) {
     HDC quelle = GetDC(fenster);
     if (!quelle) return false;
     HDC ziel = CreateCompatibleDC(nullptr);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = 1;
-    info.bmiHeader.biHeight = -1;
+    info.bmiHeader.biWidth = feldgroesse;
+    info.bmiHeader.biHeight = -feldgroesse;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
@@ -60,10 +61,9 @@ bool punkt_lesen(HWND fenster, int x, int y, COLORREF& farbe) {
     bool gelesen = false;
     if (bild && punkte) {
         const HGDIOBJ alt = SelectObject(ziel, bild);
-        gelesen = BitBlt(ziel, 0, 0, 1, 1, quelle, x, y, SRCCOPY) != 0;
+        gelesen = BitBlt(ziel, 0, 0, feldgroesse, feldgroesse, quelle, x, y, SRCCOPY) != 0;
         GdiFlush();
-        const std::uint32_t p = *static_cast<const std::uint32_t*>(punkte);
-        farbe = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        for (int i = 0; i < feldgroesse * feldgroesse; ++i) feld[i] = static_cast<const std::uint32_t*>(punkte)[i] & 0xFFFFFFu;
         SelectObject(ziel, alt);
     }
     if (bild) DeleteObject(bild);
@@ -72,8 +72,12 @@ bool punkt_lesen(HWND fenster, int x, int y, COLORREF& farbe) {
     return gelesen;
 }
 
-// Malt die Marke in 'farbe' und liest, bis das Fenster darunter sie zeigt oder die Zeit um ist.
-bool marke_gelesen(HWND marke, HWND fenster, COLORREF farbe) {
+std::uint32_t rgb(COLORREF c) { return static_cast<std::uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c); }
+
+// Malt die Marke in 'farbe' und liest den Punkt darunter, bis er die Marke zeigt oder schwarz
+// wird (ohne Compositor liefert der X-Server fuer verdeckte Teile, was darueber liegt, oder
+// nichts), hoechstens so lange, wie Wine fuer die Marke brauchen darf.
+bool verdeckt_gelesen(HWND marke, HWND fenster, POINT punkt, COLORREF farbe) {
     SetWindowLongPtrW(marke, GWLP_USERDATA, static_cast<LONG_PTR>(farbe));
     InvalidateRect(marke, nullptr, FALSE);
     UpdateWindow(marke);
@@ -82,9 +86,9 @@ bool marke_gelesen(HWND marke, HWND fenster, COLORREF farbe) {
         // Wine gibt das Bild eines Fensters beim Abholen von Nachrichten an den X-Server weiter.
         MSG m;
         while (PeekMessageW(&m, marke, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-        COLORREF gelesen = 0;
-        if (!punkt_lesen(fenster, lesepunkt, lesepunkt, gelesen)) return false;
-        if (gelesen == farbe) return true;
+        std::uint32_t feld[feldgroesse * feldgroesse];
+        if (!feld_lesen(fenster, punkt.x, punkt.y, feld)) return false;
+        if (feld[0] == rgb(farbe) || feld[0] == 0) return true;
         Sleep(10);
     } while (std::chrono::steady_clock::now() < ende);
     return false;
@@ -98,20 +102,27 @@ Durchsicht durchsicht_pruefen(HWND fenster) {
     if (prozess == GetCurrentProcessId()) return Durchsicht::gehalten;
     RECT klient{};
     if (!IsWindowVisible(fenster) || IsIconic(fenster) || !GetClientRect(fenster, &klient) ||
-        klient.right < markengroesse || klient.bottom < markengroesse)
+        klient.right < feldgroesse || klient.bottom < feldgroesse)
         return Durchsicht::unbestimmt;
-    POINT ecke{0, 0};
+    // Ein Punkt, an dem das Spiel weder schwarz noch eine der Markenfarben zeigt.
+    std::uint32_t feld[feldgroesse * feldgroesse];
+    if (!feld_lesen(fenster, 0, 0, feld)) return Durchsicht::unbestimmt;
+    int wahl = -1;
+    for (int i = 0; i < feldgroesse * feldgroesse && wahl < 0; ++i)
+        if (feld[i] != 0 && feld[i] != rgb(markenfarben[0]) && feld[i] != rgb(markenfarben[1])) wahl = i;
+    if (wahl < 0) return Durchsicht::unbestimmt;
+    POINT punkt{wahl % feldgroesse, wahl / feldgroesse}, ecke = punkt;
     const HINSTANCE modul = GetModuleHandleW(nullptr);
     if (!ClientToScreen(fenster, &ecke) || !klasse_anmelden(modul)) return Durchsicht::unbestimmt;
 
-    const HWND marke =
-        CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TRANSPARENT, markenklasse, L"",
-                        WS_POPUP, ecke.x, ecke.y, markengroesse, markengroesse, nullptr, nullptr, modul, nullptr);
+    const HWND marke = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TRANSPARENT,
+                                       markenklasse, L"", WS_POPUP, ecke.x - markenrand, ecke.y - markenrand,
+                                       2 * markenrand + 1, 2 * markenrand + 1, nullptr, nullptr, modul, nullptr);
     if (!marke) return Durchsicht::unbestimmt;
     SetWindowLongPtrW(marke, GWLP_USERDATA, static_cast<LONG_PTR>(markenfarben[0]));
     ShowWindow(marke, SW_SHOWNOACTIVATE);
     bool beide = true;
-    for (const COLORREF farbe : markenfarben) beide = beide && marke_gelesen(marke, fenster, farbe);
+    for (const COLORREF farbe : markenfarben) beide = beide && verdeckt_gelesen(marke, fenster, punkt, farbe);
     DestroyWindow(marke);
     return beide ? Durchsicht::verdeckt_gelesen : Durchsicht::gehalten;
 }
