@@ -306,6 +306,25 @@ TEST_F(Aufnahmevertrag, GroesseFolgtDemFenster) {
     }
 }
 
+// Ein Fenster gleicher Groesse, das sein Bild wechselt: jedes spaetere Bild zeigt den neuen Stand,
+// auch wenn der Vorrat die Puffer zurueckgegebener Bilder wieder fuellt.
+TEST_F(Aufnahmevertrag, SpaetereBilderZeigenDenNeuenStand) {
+    const Fenstergriff f = fenster({260, 180, 420, 300}, stil::aufklapp, 0, rot);
+    ASSERT_NE(f, 0u);
+    hilfe::pumpen(0.2);
+    ASSERT_TRUE(aufnahme.starten(geraet.get(), f, text)) << text;
+    for (const std::uint32_t farbe : {blau, rot, gruen, blau, rot, gruen}) {
+        farbe_setzen(f, farbe);
+        Bild b;
+        EXPECT_TRUE(bild_bis(b, [&](const Bild& x) {
+            const Punkte p = lesen(*x.textur);
+            return !p.werte.empty() && p.bei(0, 0) == farbe && p.bei(x.breite / 2, x.hoehe / 2) == farbe &&
+                   p.bei(x.breite - 1, x.hoehe - 1) == farbe;
+        })) << std::hex << farbe;
+        aufnahme.bild_freigeben();
+    }
+}
+
 // Ein Fenster, das verschwindet, meldet sich ueber Closed, auch wenn niemand Bilder abholt und
 // der Vorrat voll ist.
 TEST_F(Aufnahmevertrag, ZerstoertesFensterWecktUndMeldetGeschlossen) {
