@@ -1,4 +1,4 @@
-// Was die beiden nachgebildeten Aufnahmen (Ersatz unter Linux, Probeaufnahme unter Wine) gleich
+// Was die beiden nachgebildeten Aufnahmen (Ersatz unter Linux, GDI-Aufnahme unter Wine) gleich
 // halten: Element, Vorrat mit seinen Puffern, gelieferte Bilder und der Faden, der sie fuellt -
 // nach den Regeln von Direct3D11CaptureFramePool. Jede Nachbildung liest das Fensterbild auf ihre
 // Art und gibt ihre Haken mit: 'Haken' hat die statischen Funktionen
