@@ -100,8 +100,14 @@ TEST(Selbsttest, BestehtMitVierBildern) {
     ASSERT_TRUE(k.starten(programm, {L"--selbsttest"}, ordner / "ausgabe.txt",
                           {{L"BILD_BILDER", bilder.wstring()}, {L"TMP", ordner.wstring()}, {L"TEMP", ordner.wstring()}}));
     const int code = k.abwarten(20 * 60 * 1000);
-    selbsttest_ausgabe_pruefen(code, zeilen_lesen(ordner / "ausgabe.txt"), bilder.string());
+    const std::vector<std::string> zeilen = zeilen_lesen(ordner / "ausgabe.txt");
+    selbsttest_ausgabe_pruefen(code, zeilen, bilder.string());
     EXPECT_FALSE(fs::exists(ordner / "kranich-bild-probe.ini"));
+    // Der Pruefpunkt der Aufnahme nennt unter Wine den Weg.
+    int weg_genannt = 0;
+    for (const std::string& z : zeilen)
+        weg_genannt += z.rfind("  [ OK ] Windows kann Fenster aufnehmen - ueber ", 0) == 0;
+    EXPECT_EQ(weg_genannt, 1);
 }
 
 TEST(FremderProzess, VerbessertDasSpielWieVomLauncherGestartet) {
