@@ -7,6 +7,7 @@
 //
 // Der Start prueft einmal, ob das Bild des Spiels unter der Ueberlagerung lesbar bleibt
 // (durchsicht.h); ohne Compositor scheitert er, statt der Kette ihr eigenes Bild zu geben.
+#include "plattform/aufnahme.h"
 
 #include <windows.h>
 
