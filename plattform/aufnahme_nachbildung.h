@@ -1,9 +1,12 @@
-// Was die beiden nachgebildeten Aufnahmen (Ersatz unter Linux, Probeaufnahme unter Wine) gleich
+// Was die beiden nachgebildeten Aufnahmen (Ersatz unter Linux, GDI-Aufnahme unter Wine) gleich
 // halten: Element, Vorrat mit seinen Puffern, gelieferte Bilder und der Faden, der sie fuellt -
 // nach den Regeln von Direct3D11CaptureFramePool. Jede Nachbildung liest das Fensterbild auf ihre
 // Art und gibt ihre Haken mit: 'Haken' hat die statischen Funktionen
 //   Ergebnis stoerung(const char* aufruf)   -- laesst einen Aufruf scheitern (0: nicht)
 //   void bild_geliefert(), bild_geschlossen(), neu_angelegt()   -- fuer Zaehler der Tests
+// und darf 'static constexpr bool puffer_wiederverwenden = true' setzen: dann kommt die Textur
+// eines zurueckgegebenen Bildes in den Vorrat zurueck und der Faden fuellt sie wieder, statt je
+// Bild eine neue anzulegen (wie Windows' Puffer nach Close).
 #pragma once
 
 #include <algorithm>
@@ -77,6 +80,14 @@ struct Elementzustand {
 template <class Haken>
 class Bild;
 
+template <class Haken>
+constexpr bool puffer_wiederverwenden() {
+    if constexpr (requires { Haken::puffer_wiederverwenden; })
+        return Haken::puffer_wiederverwenden;
+    else
+        return false;
+}
+
 // Was der Vorrat mit seinem Faden und seinen Bildern teilt; die Bilder halten ihn nur schwach.
 template <class Haken>
 struct Vorratszustand : std::enable_shared_from_this<Vorratszustand<Haken>> {
@@ -86,21 +97,28 @@ struct Vorratszustand : std::enable_shared_from_this<Vorratszustand<Haken>> {
     GroesseInt32 groesse;
     std::int32_t anzahl = 0;
     std::deque<Ref<Bild<Haken>>> wartend;
+    std::vector<Ref<Textur>> frei;  // Texturen zurueckgegebener Bilder, in der Groesse des Vorrats
     int belegt = 0;  // wartende und ausgegebene, noch nicht geschlossene Bilder
     bool geschlossen = false;
     bool anhalten = false;
     Melderliste angekommen;
 
-    // Fuer den Faden: ein freier Puffer, mit Groesse und Geraet des Vorrats in diesem Augenblick.
+    // Fuer den Faden: ein freier Puffer, mit Groesse und Geraet des Vorrats in diesem Augenblick,
+    // und, wo eine da ist, die Textur eines zurueckgegebenen Bildes zum Wiederfuellen.
     struct Platz {
         GroesseInt32 groesse;
         Ref<Grafikgeraet> d3d;
+        Ref<Textur> textur;
     };
     bool platz_nehmen(Platz& p) {
         std::lock_guard<std::mutex> g(sperre);
         if (anhalten || belegt >= anzahl || !d3d) return false;
         ++belegt;
-        p = {groesse, d3d};
+        p = {groesse, d3d, nullptr};
+        if (!frei.empty()) {
+            p.textur = std::move(frei.back());
+            frei.pop_back();
+        }
         return true;
     }
     // Legt das Bild in den Puffer aus platz_nehmen und meldet FrameArrived; ohne Textur oder
@@ -124,10 +142,11 @@ struct Vorratszustand : std::enable_shared_from_this<Vorratszustand<Haken>> {
         weckruf.wait_until(l, bis, [&] { return anhalten; });
         return !anhalten;
     }
-    // Ein Puffer ist wieder frei.
-    void zurueck() {
+    // Ein Puffer ist wieder frei, mit seiner Textur, wo sie wiederverwendet wird.
+    void zurueck(Ref<Textur> textur) {
         std::lock_guard<std::mutex> g(sperre);
         --belegt;
+        if (textur && !geschlossen && frei.size() < static_cast<std::size_t>(anzahl)) frei.push_back(std::move(textur));
         weckruf.notify_all();
     }
 };
@@ -138,7 +157,7 @@ class Bild final : public Aufnahmebild {
 public:
     Bild(std::weak_ptr<Vorratszustand<Haken>> v, Ref<Textur> t, GroesseInt32 inhalt, std::int64_t zeit)
         : vorrat_(std::move(v)), textur_(std::move(t)), inhalt_(inhalt), zeit_(zeit) {}
-    ~Bild() override { zurueckgeben(); }
+    ~Bild() override { zurueckgeben(std::move(textur_)); }
 
     Ergebnis inhaltsgroesse(GroesseInt32& g) override {
         if (Ergebnis e = Haken::stoerung("get_ContentSize")) return e;
@@ -165,22 +184,24 @@ public:
     }
     Ergebnis schliessen() override {
         if (Ergebnis e = Haken::stoerung("Direct3D11CaptureFrame.Close")) return e;
+        Ref<Textur> t;
         {
             std::lock_guard<std::mutex> s(sperre_);
             if (!zu_) Haken::bild_geschlossen();
             zu_ = true;
-            textur_.freigeben();
+            t = std::move(textur_);
         }
-        zurueckgeben();
+        zurueckgeben(std::move(t));
         return s_ok;
     }
     // Nur unter der Sperre des Vorrats: der Vorrat gibt das Bild selbst auf.
     void vom_vorrat_aufgegeben() { zurueck_ = true; }
 
 private:
-    void zurueckgeben() {
+    void zurueckgeben(Ref<Textur> t) {
         if (zurueck_.exchange(true)) return;
-        if (auto v = vorrat_.lock()) v->zurueck();
+        if (!puffer_wiederverwenden<Haken>()) t.freigeben();
+        if (auto v = vorrat_.lock()) v->zurueck(std::move(t));
     }
 
     std::weak_ptr<Vorratszustand<Haken>> vorrat_;
@@ -218,6 +239,7 @@ public:
         z_->d3d = std::move(d3d);
         z_->anzahl = anzahl;
         z_->groesse = groesse;
+        z_->frei.clear();  // andere Groesse oder anderes Geraet
         Haken::neu_angelegt();
         z_->weckruf.notify_all();
         return s_ok;
@@ -280,7 +302,9 @@ public:
 private:
     void leeren() {
         std::deque<Ref<Bild<Haken>>> weg;
+        std::vector<Ref<Textur>> frei_weg;
         std::lock_guard<std::mutex> g(z_->sperre);
+        frei_weg.swap(z_->frei);
         for (auto& b : z_->wartend) {
             b->vom_vorrat_aufgegeben();
             --z_->belegt;

@@ -1,5 +1,5 @@
 // Die angemeldeten Empfaenger eines Ereignisses der nachgebildeten Aufnahmen (Ersatz unter
-// Linux, Probeaufnahme unter Wine). Ausgeloest wird auf dem Faden der Aufnahme; abmelden
+// Linux, GDI-Aufnahme unter Wine). Ausgeloest wird auf dem Faden der Aufnahme; abmelden
 // wartet einen laufenden Aufruf ab, danach kommt keiner mehr - wie bei Windows.
 #pragma once
 

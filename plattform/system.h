@@ -160,5 +160,8 @@ bool rtl_version(Versionsangabe& version);
 Ergebnis aufnahme_unterstuetzt(bool& ja);
 // ApiInformation.IsPropertyPresent(typ, eigenschaft).
 Ergebnis eigenschaft_vorhanden(const char16_t* typ, const char16_t* eigenschaft, bool& ja);
+// Welche Aufnahme laeuft und warum, wo das nicht selbstverstaendlich ist (unter Wine: "ueber GDI
+// unter Wine 10.0 (Windows.Graphics.Capture fehlt)"); leer, wo es nur die des Systems gibt.
+std::string aufnahmeweg_beschreibung();
 
 }  // namespace plattform

@@ -205,7 +205,8 @@ int selbsttest() {
 
     einstellungen_pruefen();
 
-    pruefpunkt_melden("Windows kann Fenster aufnehmen", f.aufnahme_moeglich, "%s", "");
+    pruefpunkt_melden("Windows kann Fenster aufnehmen", f.aufnahme_moeglich, "%s",
+                      plattform::aufnahmeweg_beschreibung().c_str());
     pruefpunkt_melden("Mauszeiger ausblendbar", f.mauszeiger_ausblendbar, "%s", "");
     if (!f.aufnahme_moeglich) return zusammenfassen();
 

@@ -1,6 +1,7 @@
 #include "start/einstieg.h"
 
 #include <cstdint>
+#include <string>
 
 #include "kranich_version.h"
 
@@ -70,6 +71,9 @@ int einstieg(int anzahl, const char16_t* const* argumente) {
                      static_cast<unsigned long>(v.build), f.aufnahme_moeglich ? "moeglich" : "NICHT moeglich",
                      f.mauszeiger_ausblendbar ? "ausblendbar" : "nicht ausblendbar",
                      f.rahmen_abschaltbar ? "abschaltbar" : "nicht abschaltbar (vor Windows 11)");
+    // Wo nicht die Aufnahme des Systems laeuft (unter Wine), sagt eine Zeile, welche und warum.
+    if (const std::string weg = plattform::aufnahmeweg_beschreibung(); !weg.empty())
+        Protokoll::zeile("Aufnahme %s.", weg.c_str());
     if (a.umgebung_an) return 0;
 
     if (a.omsi_auto) a.omsi_pid = omsi_suchen();

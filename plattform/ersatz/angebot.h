@@ -2,6 +2,8 @@
 // Windows-Version und die drei Aufnahmefaehigkeiten.
 #pragma once
 
+#include <string>
+
 #include "plattform/system.h"
 
 namespace plattform::ersatz {
@@ -16,6 +18,7 @@ struct Angebot {
     // Der Leistungszaehler steht auf diesem Stand (ns), solange er nicht 0 ist: fuer Tests, die
     // zwei Aufrufe im selben Takt der Uhr oder eine Zeit auf den Punkt genau brauchen.
     std::int64_t zaehler_steht = 0;
+    std::string aufnahmeweg;                    // was aufnahmeweg_beschreibung sagt (leer: nichts)
 };
 
 Angebot& angebot();

@@ -374,6 +374,8 @@ Ergebnis aufnahme_unterstuetzt(bool& ja) {
     return s_ok;
 }
 
+std::string aufnahmeweg_beschreibung() { return ersatz::angebot().aufnahmeweg; }
+
 Ergebnis eigenschaft_vorhanden(const char16_t* typ, const char16_t* eigenschaft, bool& ja) {
     if (Ergebnis e = ersatz::stoerung("IsPropertyPresent")) return e;
     const auto& a = ersatz::angebot();

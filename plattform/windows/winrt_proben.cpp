@@ -5,6 +5,7 @@
 // Aufnahme: sonst hinge eine alte Beschreibung mit demselben Code an der Meldung eines
 // spaeteren Fehlers (die Aufnahme fragt beim Start MinUpdateInterval hier ab).
 #include "plattform/system.h"
+#include "plattform/windows/aufnahmewege.h"
 #include "plattform/windows/aufnahme/com.h"
 #include "plattform/windows/aufnahme/fehlerinfo.h"
 #include "plattform/windows/aufnahme/laufzeit_schnittstellen.h"
@@ -15,7 +16,7 @@ using winrt::Com;
 using winrt::fabrik_holen;
 using winrt::Laufzeitname;
 
-Ergebnis aufnahme_unterstuetzt(bool& ja) {
+Ergebnis dienst::aufnahme_unterstuetzt(bool& ja) {
     Com<winrt::IGraphicsCaptureSessionStatics> statik;
     HRESULT hr = fabrik_holen(L"Windows.Graphics.Capture.GraphicsCaptureSession",
                               winrt::iid_capture_session_statics, statik);
@@ -26,7 +27,7 @@ Ergebnis aufnahme_unterstuetzt(bool& ja) {
     return winrt::merken(hr);
 }
 
-Ergebnis eigenschaft_vorhanden(const char16_t* typ, const char16_t* eigenschaft, bool& ja) {
+Ergebnis dienst::eigenschaft_vorhanden(const char16_t* typ, const char16_t* eigenschaft, bool& ja) {
     Com<winrt::IApiInformationStatics> statik;
     HRESULT hr = fabrik_holen(L"Windows.Foundation.Metadata.ApiInformation", winrt::iid_api_information_statics,
                               statik);

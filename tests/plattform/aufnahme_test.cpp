@@ -1,6 +1,6 @@
 // Die Aufnahme auf beiden Plattformen: sie laeuft und liefert ein Bild des Fensters, oder
 // ihr Start scheitert mit einem ihrer Texte (Wine kennt Windows.Graphics.Capture nicht);
-// beenden raeumt in beiden Faellen auf. Wo sie laufen muss (Ersatz, Probeaufnahme unter Wine,
+// beenden raeumt in beiden Faellen auf. Wo sie laufen muss (Ersatz, GDI-Aufnahme unter Wine,
 // Windows), pruefen die Vertragstests, was sie liefert: das eigene Bild des Fensters ueber seine
 // sichtbaren Grenzen, Groessen, Zeiten, Ereignisse aus einem eigenen Faden und Closed.
 #include <gtest/gtest.h>
@@ -30,9 +30,10 @@ using namespace plattform;
 
 namespace {
 
-// Unter Wine fehlt Windows.Graphics.Capture; dort muss nur die Probeaufnahme laufen.
+// Unter Wine laeuft die Aufnahme ueber GDI; ihr Vertrag wird im eigenen Testprogramm mit einem
+// Compositor geprueft (aufnahme_gdi), nicht neben den Lagetests, die ohne ihn laufen.
 bool muss_laufen() {
-#ifdef KRANICH_MIT_PROBEAUFNAHME
+#ifdef KRANICH_GDI_AUFNAHMEVERTRAG
     return true;
 #else
     return !hilfe::unter_wine();
@@ -305,6 +306,25 @@ TEST_F(Aufnahmevertrag, GroesseFolgtDemFenster) {
     }
 }
 
+// Ein Fenster gleicher Groesse, das sein Bild wechselt: jedes spaetere Bild zeigt den neuen Stand,
+// auch wenn der Vorrat die Puffer zurueckgegebener Bilder wieder fuellt.
+TEST_F(Aufnahmevertrag, SpaetereBilderZeigenDenNeuenStand) {
+    const Fenstergriff f = fenster({260, 180, 420, 300}, stil::aufklapp, 0, rot);
+    ASSERT_NE(f, 0u);
+    hilfe::pumpen(0.2);
+    ASSERT_TRUE(aufnahme.starten(geraet.get(), f, text)) << text;
+    for (const std::uint32_t farbe : {blau, rot, gruen, blau, rot, gruen}) {
+        farbe_setzen(f, farbe);
+        Bild b;
+        EXPECT_TRUE(bild_bis(b, [&](const Bild& x) {
+            const Punkte p = lesen(*x.textur);
+            return !p.werte.empty() && p.bei(0, 0) == farbe && p.bei(x.breite / 2, x.hoehe / 2) == farbe &&
+                   p.bei(x.breite - 1, x.hoehe - 1) == farbe;
+        })) << std::hex << farbe;
+        aufnahme.bild_freigeben();
+    }
+}
+
 // Ein Fenster, das verschwindet, meldet sich ueber Closed, auch wenn niemand Bilder abholt und
 // der Vorrat voll ist.
 TEST_F(Aufnahmevertrag, ZerstoertesFensterWecktUndMeldetGeschlossen) {
@@ -389,18 +409,17 @@ TEST_F(Aufnahmevertrag, EmpfaengerAufEigenemFadenUndNieNachDemAbmelden) {
 }
 
 // Das Fenster eines anderen Prozesses, wie OMSI fuer das Programm: das Ersatzfenster des
-// Probeprogramms, aufgenommen mit seinem Probebild, auch wo ein Fenster dieses Prozesses darueber
+// Programms, aufgenommen mit seinem Probebild, auch wo ein Fenster dieses Prozesses darueber
 // liegt (wie die Ueberlagerung ueber dem Spiel); endet das Programm, meldet sich Closed.
 // Nur unter Windows sieht ein Prozess die Fenster eines anderen.
 TEST_F(Aufnahmevertrag, FensterEinesAnderenProzesses) {
-    const auto programm =
-        hilfe::eigenes_programm().parent_path().parent_path().parent_path() / "Kranich-Bild-Probe.exe";
+    const auto programm = hilfe::eigenes_programm().parent_path().parent_path().parent_path() / "Kranich-Bild.exe";
     const std::uint32_t kind = hilfe::programm_starten(programm.string(), {"--ersatzfenster", "3"});
     if (kind == 0) GTEST_SKIP() << "kein zweiter Prozess mit gemeinsamem Desktop";
     const Fenstergriff spiel = hilfe::fenster_des_prozesses(kind, "KranichBildErsatzOmsi", 10);
     ASSERT_NE(spiel, 0u);
     schlafen(500);  // erst malen lassen
-    // Ein eigenes Fenster ueber den beiden linken Flecken. Unter Wine liest die Probeaufnahme das
+    // Ein eigenes Fenster ueber den beiden linken Flecken. Unter Wine liest die GDI-Aufnahme das
     // Fenster eines anderen Prozesses vom X-Server: ohne Fensterbilder abseits des Schirms
     // (werkzeuge/mit-fensterbildern) kaemen diese Flecken schwarz.
     Punkt oben_links{0, 0};
@@ -434,5 +453,41 @@ TEST_F(Aufnahmevertrag, FensterEinesAnderenProzesses) {
     EXPECT_TRUE(aufnahme.geschlossen);
     EXPECT_EQ(hilfe::programm_abwarten(kind, 10000), 0);
 }
+
+#ifdef KRANICH_GDI_AUFNAHMEVERTRAG
+// Ohne Compositor liest GDI unter Wine vom Fenster eines anderen Prozesses, was auf dem Schirm
+// darueber liegt - unter der Ueberlagerung deren eigenes Bild. Der Start scheitert dann mit einem
+// Hinweis, was fehlt, und liefert kein einziges Bild. (Laeuft nur ohne Compositor, siehe
+// aufnahme_gdi_ohne_compositor.)
+class OhneCompositor : public Aufnahmevertrag {};
+
+TEST_F(OhneCompositor, StartAmFremdenFensterScheitertMitHinweis) {
+    const auto programm = hilfe::eigenes_programm().parent_path().parent_path().parent_path() / "Kranich-Bild.exe";
+    const std::uint32_t kind = hilfe::programm_starten(programm.string(), {"--ersatzfenster", "5"});
+    ASSERT_NE(kind, 0u);
+    const Fenstergriff spiel = hilfe::fenster_des_prozesses(kind, "KranichBildErsatzOmsi", 10);
+    ASSERT_NE(spiel, 0u);
+    schlafen(500);  // erst malen lassen
+
+    EXPECT_FALSE(aufnahme.starten(geraet.get(), spiel, text));
+    EXPECT_TRUE(beginnt_mit(text, "Aufnahme laesst sich nicht starten: 0xA0040001 Wine liest das Spiel unter der "
+                                  "Ueberlagerung nicht (kein Compositor"))
+        << text;
+    Bild b;
+    EXPECT_FALSE(bild_bis(b, [](const Bild&) { return true; }));
+    aufnahme.beenden();
+    EXPECT_FALSE(aufnahme.vorrat);
+    // Die Marke der Probe ist fort: kein Fenster dieses Prozesses bleibt sichtbar.
+    int eigene = 0;
+    fenster_aufzaehlen(
+        [](Fenstergriff f, void* k) {
+            if (fenster_prozess(f) == hilfe::eigene_kennung() && fenster_sichtbar(f)) ++*static_cast<int*>(k);
+            return true;
+        },
+        &eigene);
+    EXPECT_EQ(eigene, 0);
+    EXPECT_EQ(hilfe::programm_abwarten(kind, 10000), 0);
+}
+#endif
 
 }  // namespace

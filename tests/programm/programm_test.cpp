@@ -240,6 +240,28 @@ TEST(Programm, OhneFensteraufnahmeCode2) {
                   "moeglich."}));
 }
 
+// Wo nicht die Aufnahme des Systems laeuft (unter Wine), sagt die Zeile nach der Startzeile,
+// welche und warum; auch fuer --umgebung. Sonst bleibt es bei der einen Startzeile (oben).
+TEST(Programm, AufnahmewegNachDerStartzeile) {
+    const std::string o = frischer_ordner("aufnahmeweg");
+    const std::string weg = "ueber GDI unter Wine 10.0 (Windows.Graphics.Capture fehlt)";
+    for (const char16_t* modus : {u"--umgebung", u"--omsi"}) {
+        const auto e = im_kind([&] {
+            setenv("XDG_RUNTIME_DIR", o.c_str(), 1);
+            setenv("APPDATA", o.c_str(), 1);
+            plattform::ersatz::angebot().aufnahmeweg = weg;
+            const std::u16string a0 = u"Kranich-Bild", a2 = plattform::utf16_wandeln(ich());
+            const bool umgebung = std::u16string(modus) == u"--umgebung";
+            const char16_t* argv[] = {a0.c_str(), modus, umgebung ? nullptr : a2.c_str(), nullptr};
+            return einstieg(umgebung ? 2 : 3, argv);
+        });
+        std::vector<std::string> soll{startzeile, "Aufnahme " + weg + "."};
+        if (std::u16string(modus) == u"--omsi") soll.push_back("Bildverbesserung ist aus (bild_an) - nichts zu tun.");
+        EXPECT_EQ(e.zeilen(), soll);
+        EXPECT_EQ(e.code, 0);
+    }
+}
+
 TEST(Programm, SucheFindetOmsiInJederSchreibweise) {
     const std::string o = frischer_ordner("suche");
     std::filesystem::copy_file("/bin/sleep", o + "/OMSI.EXE");

@@ -1,6 +1,7 @@
-// Das Testprogramm des Windows-Baus (mit der Probeaufnahme statt Windows.Graphics.Capture) unter
-// Wine 10, als eigene Prozesse: der ganze Selbsttest, und die Bildverbesserung so, wie der
-// Launcher sie startet, ueber einem Spiel in einem anderen Prozess.
+// Das ausgelieferte Programm des Windows-Baus unter Wine 10 (dort nimmt es ueber GDI auf, weil
+// Windows.Graphics.Capture fehlt), als eigene Prozesse: der ganze Selbsttest, und die
+// Bildverbesserung so, wie der Launcher sie startet, ueber einem Spiel in einem anderen Prozess -
+// mit einem Compositor, und ohne ihn das Ende mit Code 4.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path probeprogramm = windowsweg(KRANICH_PROBE);
+const fs::path programm = windowsweg(KRANICH_PROGRAMM);
 
 fs::path frischer_ordner(const char* name) {
     const fs::path o = windowsweg(KRANICH_ORDNER) / name;
@@ -93,22 +94,28 @@ void schirm_ablegen(HWND spiel, const fs::path& ordner, const char* name) {
 
 }  // namespace
 
-TEST(SelbsttestProbe, BestehtMitVierBildern) {
+TEST(Selbsttest, BestehtMitVierBildern) {
     const fs::path ordner = frischer_ordner("selbsttest"), bilder = ordner / "bilder";
     fs::create_directories(bilder);
     Kindprozess k;
-    ASSERT_TRUE(k.starten(probeprogramm, {L"--selbsttest"}, ordner / "ausgabe.txt",
+    ASSERT_TRUE(k.starten(programm, {L"--selbsttest"}, ordner / "ausgabe.txt",
                           {{L"BILD_BILDER", bilder.wstring()}, {L"TMP", ordner.wstring()}, {L"TEMP", ordner.wstring()}}));
     const int code = k.abwarten(20 * 60 * 1000);
-    selbsttest_ausgabe_pruefen(code, zeilen_lesen(ordner / "ausgabe.txt"), bilder.string());
+    const std::vector<std::string> zeilen = zeilen_lesen(ordner / "ausgabe.txt");
+    selbsttest_ausgabe_pruefen(code, zeilen, bilder.string());
     EXPECT_FALSE(fs::exists(ordner / "kranich-bild-probe.ini"));
+    // Der Pruefpunkt der Aufnahme nennt unter Wine den Weg.
+    int weg_genannt = 0;
+    for (const std::string& z : zeilen)
+        weg_genannt += z.rfind("  [ OK ] Windows kann Fenster aufnehmen - ueber ", 0) == 0;
+    EXPECT_EQ(weg_genannt, 1);
 }
 
 TEST(FremderProzess, VerbessertDasSpielWieVomLauncherGestartet) {
     const fs::path ordner = frischer_ordner("fremd");
     const fs::path omsi = ordner / "Omsi.exe", einstellungen = ordner / "launcher.ini",
                    protokoll = ordner / "protokoll.txt", ausgabe = ordner / "ausgabe.txt";
-    fs::copy_file(probeprogramm, omsi);
+    fs::copy_file(programm, omsi);
     schreiben(einstellungen, "[Launcher]\r\nbild_an=1\r\nbild_pruefbild=1\r\n");
 
     Kindprozess spiel;
@@ -117,7 +124,7 @@ TEST(FremderProzess, VerbessertDasSpielWieVomLauncherGestartet) {
     ASSERT_NE(spielfenster, nullptr);
 
     Kindprozess bild;
-    ASSERT_TRUE(bild.starten(probeprogramm,
+    ASSERT_TRUE(bild.starten(programm,
                              {L"--omsi", L"auto", L"--eltern", std::to_wstring(GetCurrentProcessId()),
                               L"--einstellungen", einstellungen.wstring(), L"--protokoll", protokoll.wstring()},
                              ausgabe));
@@ -175,15 +182,15 @@ TEST(FremderProzess, EndetMitDemLauncherUndBeimAbschalten) {
         const fs::path ordner = frischer_ordner(f.name);
         const fs::path omsi = ordner / "Omsi.exe", launcherprogramm = ordner / "Launcher.exe",
                        einstellungen = ordner / "launcher.ini", ausgabe = ordner / "ausgabe.txt";
-        fs::copy_file(probeprogramm, omsi);
-        fs::copy_file(probeprogramm, launcherprogramm);
+        fs::copy_file(programm, omsi);
+        fs::copy_file(programm, launcherprogramm);
         schreiben(einstellungen, "bild_an=1\r\n");
 
         Kindprozess spiel, launcher, bild;
         ASSERT_TRUE(spiel.starten(omsi, {L"--ersatzfenster", L"120"}, ordner / "spiel.txt"));
         ASSERT_TRUE(launcher.starten(launcherprogramm, {L"--ersatzfenster", L"120"}, ordner / "launcher.txt"));
         ASSERT_NE(sichtbares_fenster(spiel.kennung(), "KranichBildErsatzOmsi", 30), nullptr);
-        ASSERT_TRUE(bild.starten(probeprogramm,
+        ASSERT_TRUE(bild.starten(programm,
                                  {L"--omsi", L"auto", L"--eltern", std::to_wstring(launcher.kennung()),
                                   L"--einstellungen", einstellungen.wstring()},
                                  ausgabe));
@@ -209,13 +216,13 @@ TEST(FremderProzess, LauncherSchreibtDieDateiInZuegen) {
     const fs::path ordner = frischer_ordner("zuege");
     const fs::path omsi = ordner / "Omsi.exe", einstellungen = ordner / "launcher.ini",
                    ausgabe = ordner / "ausgabe.txt";
-    fs::copy_file(probeprogramm, omsi);
+    fs::copy_file(programm, omsi);
     schreiben(einstellungen, "[Launcher]\r\nbild_an=1\r\n");
 
     Kindprozess spiel, bild;
     ASSERT_TRUE(spiel.starten(omsi, {L"--ersatzfenster", L"120"}, ordner / "spiel.txt"));
     ASSERT_NE(sichtbares_fenster(spiel.kennung(), "KranichBildErsatzOmsi", 30), nullptr);
-    ASSERT_TRUE(bild.starten(probeprogramm, {L"--omsi", L"auto", L"--einstellungen", einstellungen.wstring()},
+    ASSERT_TRUE(bild.starten(programm, {L"--omsi", L"auto", L"--einstellungen", einstellungen.wstring()},
                              ausgabe));
     ASSERT_TRUE(abwarten(60, [&] { return sichtbares_fenster(bild.kennung(), "KranichBildUeberlage"); }));
 
@@ -239,4 +246,36 @@ TEST(FremderProzess, LauncherSchreibtDieDateiInZuegen) {
     const std::vector<std::string> zeilen = zeilen_lesen(ausgabe);
     ASSERT_FALSE(zeilen.empty());
     EXPECT_EQ(zeilen.back(), "Ende: OMSI beendet.");
+}
+
+// Ohne Compositor laese GDI unter der Ueberlagerung deren eigenes Bild. Das Programm endet beim
+// Start mit einer Zeile, die sagt, was fehlt, und Code 4; eine Ueberlagerung zeigt es nie, und das
+// Spiel laeuft weiter.
+TEST(OhneCompositor, EndetMitHinweisUndCode4) {
+    const fs::path ordner = frischer_ordner("ohne_compositor");
+    const fs::path omsi = ordner / "Omsi.exe", einstellungen = ordner / "launcher.ini", ausgabe = ordner / "ausgabe.txt";
+    fs::copy_file(programm, omsi);
+    schreiben(einstellungen, "bild_an=1\r\n");
+
+    Kindprozess spiel, bild;
+    ASSERT_TRUE(spiel.starten(omsi, {L"--ersatzfenster", L"120"}, ordner / "spiel.txt"));
+    ASSERT_NE(sichtbares_fenster(spiel.kennung(), "KranichBildErsatzOmsi", 30), nullptr);
+    ASSERT_TRUE(bild.starten(programm, {L"--omsi", L"auto", L"--einstellungen", einstellungen.wstring()}, ausgabe));
+    bool ueberlagerung_gesehen = false;
+    int code = -1;
+    abwarten(60, [&] {
+        ueberlagerung_gesehen |= sichtbares_fenster(bild.kennung(), "KranichBildUeberlage") != nullptr;
+        code = bild.abwarten(0);
+        return code != -1;
+    });
+    EXPECT_EQ(code, 4);
+    EXPECT_FALSE(ueberlagerung_gesehen);
+    const std::vector<std::string> zeilen = zeilen_lesen(ausgabe);
+    ASSERT_FALSE(zeilen.empty());
+    EXPECT_EQ(zeilen.back().rfind("Start fehlgeschlagen: Aufnahme laesst sich nicht starten: 0xA0040001 Wine liest "
+                                  "das Spiel unter der Ueberlagerung nicht (kein Compositor haelt die Fensterbilder)",
+                                  0),
+              0u)
+        << zeilen.back();
+    EXPECT_EQ(spiel.abwarten(0), -1) << "das Spiel endet nicht mit der Bildverbesserung";
 }

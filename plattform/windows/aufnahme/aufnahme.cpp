@@ -6,6 +6,7 @@
 #include <d3d11.h>
 #include <dxgi.h>
 
+#include "plattform/windows/aufnahmewege.h"
 #include "plattform/windows/aufnahme/com.h"
 #include "plattform/windows/aufnahme/ereignis_handler.h"
 #include "plattform/windows/aufnahme/fehlerinfo.h"
@@ -208,7 +209,7 @@ private:
 
 }  // namespace
 
-Ergebnis aufnahmegeraet_anlegen(Grafikgeraet*, Dxgigeraet* dxgi, Ref<Aufnahmegeraet>& geraet) {
+Ergebnis dienst::aufnahmegeraet_anlegen(Grafikgeraet*, Dxgigeraet* dxgi, Ref<Aufnahmegeraet>& geraet) {
     IDXGIDevice* d = d3d::dxgi_zeiger(dxgi);
     if (!d) return winrt::merken(E_INVALIDARG);
     const Geraetehuelle huelle = geraetehuelle_finden();
@@ -224,7 +225,7 @@ Ergebnis aufnahmegeraet_anlegen(Grafikgeraet*, Dxgigeraet* dxgi, Ref<Aufnahmeger
     return S_OK;
 }
 
-Ergebnis elementfabrik_holen(Ref<Elementfabrik>& fabrik) {
+Ergebnis dienst::elementfabrik_holen(Ref<Elementfabrik>& fabrik) {
     fabrik.freigeben();
     Com<winrt::IGraphicsCaptureItemInterop> f;
     const HRESULT hr = winrt::fabrik_holen(L"Windows.Graphics.Capture.GraphicsCaptureItem", winrt::iid_item_interop, f);
@@ -233,7 +234,7 @@ Ergebnis elementfabrik_holen(Ref<Elementfabrik>& fabrik) {
     return S_OK;
 }
 
-Ergebnis bildvorrat_frei_anlegen(Aufnahmegeraet* geraet, std::int32_t format, std::int32_t anzahl,
+Ergebnis dienst::bildvorrat_frei_anlegen(Aufnahmegeraet* geraet, std::int32_t format, std::int32_t anzahl,
                                  GroesseInt32 groesse, Ref<Bildvorrat>& vorrat) {
     vorrat.freigeben();
     Com<winrt::IDirect3D11CaptureFramePoolStatics2> statik;

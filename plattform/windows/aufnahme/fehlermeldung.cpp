@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include "plattform/windows/aufnahmewege.h"
 #include "plattform/windows/aufnahme/com.h"
 #include "plattform/windows/aufnahme/fehlerinfo.h"
 #include "plattform/windows/aufnahme/laufzeit_schnittstellen.h"
@@ -75,7 +76,7 @@ HRESULT merken(HRESULT hr) {
 
 }  // namespace winrt
 
-Breittext laufzeitfehler_meldung(Ergebnis code) {
+Breittext dienst::laufzeitfehler_meldung(Ergebnis code) {
     if (code == gemerkter_code && !gemerkte_beschreibung.empty()) return ohne_leerraum_am_ende(gemerkte_beschreibung);
     return ohne_leerraum_am_ende(systemtext(code));
 }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "plattform/windows/aufnahmewege.h"
 #include "plattform/windows/aufnahme/agiles_objekt.h"
 #include "plattform/windows/aufnahme/com.h"
 #include "plattform/windows/aufnahme/fehlerinfo.h"
@@ -76,7 +77,7 @@ HRESULT zugriff_abwarten(IAccessOperation* operation, std::int32_t& status) {
 
 }  // namespace winrt
 
-Ergebnis aufnahmezugriff_erbitten(std::int32_t art, std::int32_t& status) {
+Ergebnis dienst::aufnahmezugriff_erbitten(std::int32_t art, std::int32_t& status) {
     Com<winrt::IGraphicsCaptureAccessStatics> statik;
     HRESULT hr = winrt::fabrik_holen(L"Windows.Graphics.Capture.GraphicsCaptureAccess",
                                      winrt::iid_capture_access_statics, statik);

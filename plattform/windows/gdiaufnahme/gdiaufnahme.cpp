@@ -1,8 +1,12 @@
-// Die Probeaufnahme: haelt den Vertrag der Fensteraufnahme ohne Windows.Graphics.Capture, fuer
-// Tests unter Wine (dort fehlt die Aufnahme). Ein eigener Faden liest etwa 60-mal je Sekunde das
-// eigene Bild des Fensters ueber GDI, legt es oben links in eine B8G8R8A8-Textur in der Groesse
-// des Vorrats auf dem Geraet des Programms und ruft die FrameArrived-Empfaenger; verschwindet das
-// Fenster, meldet das Element Closed. Das Programm selbst enthaelt nichts hiervon.
+// Die Aufnahme ueber GDI: haelt den Vertrag der Fensteraufnahme ohne Windows.Graphics.Capture,
+// fuer Wine (dort fehlt der Dienst; gewaehlt in plattform/windows/aufnahmewahl.cpp). Ein eigener
+// Faden liest etwa 60-mal je Sekunde das eigene Bild des Fensters ueber GDI, legt es oben links in
+// eine B8G8R8A8-Textur in der Groesse des Vorrats auf dem Geraet des Programms und ruft die
+// FrameArrived-Empfaenger; verschwindet das Fenster, meldet das Element Closed. Die Texturen
+// zurueckgegebener Bilder fuellt der Faden wieder, solange die Groesse bleibt.
+//
+// Der Start prueft einmal, ob das Bild des Spiels unter der Ueberlagerung lesbar bleibt
+// (durchsicht.h); ohne Compositor scheitert er, statt der Kette ihr eigenes Bild zu geben.
 #include "plattform/aufnahme.h"
 
 #include <windows.h>
@@ -11,23 +15,22 @@
 #include <memory>
 
 #include "plattform/aufnahme_nachbildung.h"
-#include "plattform/windows/probeaufnahme/fensterbild.h"
-#include "plattform/windows/probeaufnahme/merkmal.h"
+#include "plattform/windows/aufnahmewege.h"
+#include "plattform/windows/gdiaufnahme/durchsicht.h"
+#include "plattform/windows/gdiaufnahme/fensterleser.h"
 
-namespace plattform {
+namespace plattform::gdi {
 namespace {
 
 using nachbildung::Elementzustand;
 using nachbildung::jetzt_100ns;
 using nachbildung::ro_e_closed;
-using probe::Fensterlage;
-using probe::Fensterleser;
 
 // Ein Bild je Bildwechsel des Hauptbildschirms (60 Hz), wie Windows es ohne Drosselung liefert.
 constexpr auto takt = std::chrono::microseconds(16667);
 
 // Der Name des Aufnahmefadens im Debugger.
-constexpr wchar_t fadenname[] = L"Kranich-Probeaufnahme";
+constexpr wchar_t fadenname[] = L"Kranich-GDI-Aufnahme";
 
 void faden_benennen() {
     using Benennen = HRESULT(WINAPI*)(HANDLE, PCWSTR);
@@ -40,32 +43,33 @@ void faden_benennen() {
 
 HWND hwnd(Fenstergriff f) { return reinterpret_cast<HWND>(f); }
 
-// Die Probeaufnahme scheitert nie von sich aus und zaehlt nichts.
-struct OhneHaken {
+// Die GDI-Aufnahme scheitert nie von sich aus und zaehlt nichts; ihre Puffer fuellt sie wieder.
+struct GdiHaken {
+    static constexpr bool puffer_wiederverwenden = true;
     static Ergebnis stoerung(const char*) { return s_ok; }
     static void bild_geliefert() {}
     static void bild_geschlossen() {}
     static void neu_angelegt() {}
 };
-using Vorratskern = nachbildung::Vorratskern<OhneHaken>;
-using Vorratszustand = nachbildung::Vorratszustand<OhneHaken>;
+using Vorratskern = nachbildung::Vorratskern<GdiHaken>;
+using Vorratszustand = nachbildung::Vorratszustand<GdiHaken>;
 
 // --- Geraet ----------------------------------------------------------------------
-class ProbeGeraet final : public Aufnahmegeraet {
+class GdiGeraet final : public Aufnahmegeraet {
 public:
-    explicit ProbeGeraet(Ref<Grafikgeraet> g) : d3d(std::move(g)) {}
+    explicit GdiGeraet(Ref<Grafikgeraet> g) : d3d(std::move(g)) {}
     Ref<Grafikgeraet> d3d;
 };
 
 // --- Element ---------------------------------------------------------------------
-class ProbeElement final : public Aufnahmeelement {
+class GdiElement final : public Aufnahmeelement {
 public:
-    explicit ProbeElement(Fenstergriff f) : zustand(std::make_shared<Elementzustand>()) { zustand->fenster = f; }
+    explicit GdiElement(Fenstergriff f) : zustand(std::make_shared<Elementzustand>()) { zustand->fenster = f; }
 
     Ergebnis groesse(GroesseInt32& g) override {
         RECT r{};
         g = {};
-        if (probe::sichtbare_grenzen(hwnd(zustand->fenster), r)) g = {r.right - r.left, r.bottom - r.top};
+        if (sichtbare_grenzen(hwnd(zustand->fenster), r)) g = {r.right - r.left, r.bottom - r.top};
         return s_ok;
     }
     Ergebnis geschlossen_anmelden(const Ref<Ereignisempfaenger>& e, Anmeldemarke& marke) override {
@@ -81,18 +85,37 @@ public:
     std::shared_ptr<Elementzustand> zustand;
 };
 
-class ProbeElementfabrik final : public Elementfabrik {
+class GdiElementfabrik final : public Elementfabrik {
 public:
     // Wie CreateForWindow: nur bestehende Fenster obersten Ranges.
     Ergebnis fuer_fenster(Fenstergriff fenster, Ref<Aufnahmeelement>& element) override {
         element.freigeben();
         if (!IsWindow(hwnd(fenster)) || GetAncestor(hwnd(fenster), GA_ROOT) != hwnd(fenster)) return e_invalidarg;
-        element = neu<ProbeElement>(fenster);
+        element = neu<GdiElement>(fenster);
         return s_ok;
     }
 };
 
 // --- Faden -----------------------------------------------------------------------
+// Das gelesene Bild in den Puffer: in die Textur eines zurueckgegebenen Bildes, wenn das Bild sie
+// ganz deckt (der Normalfall), sonst in eine neue, deren Rest schwarz bleibt (die Groesse wechselt).
+Ref<Textur> fuellen(Vorratszustand::Platz& platz, const Fensterleser& leser) {
+    if (platz.textur && leser.breite() == platz.groesse.breite && leser.hoehe() == platz.groesse.hoehe) {
+        Texturbeschreibung b;
+        platz.textur->beschreibung(b);
+        Ref<Grafikkontext> kontext;
+        platz.d3d->unmittelbarer_kontext(kontext);
+        if (kontext && static_cast<std::int32_t>(b.breite) == leser.breite() &&
+            static_cast<std::int32_t>(b.hoehe) == leser.hoehe()) {
+            kontext->unterressource_schreiben(platz.textur.get(), 0, nullptr, leser.punkte(),
+                                              static_cast<std::uint32_t>(leser.breite()) * 4, 0);
+            return std::move(platz.textur);
+        }
+    }
+    return nachbildung::textur_oben_links(*platz.d3d, platz.groesse, leser.punkte(), leser.breite(), leser.hoehe(),
+                                          true);
+}
+
 // Ein Bild je Takt, solange ein Puffer frei ist und das Fenster sichtbar; Closed, sobald das
 // Fenster fort ist.
 void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<Elementzustand>& element) {
@@ -107,9 +130,7 @@ void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<E
             const std::int64_t zeit = jetzt_100ns();  // wann das Bild aufgenommen wurde
             if (lage == Fensterlage::fort) element->schliessen_melden();
             Ref<Textur> textur;
-            if (lage == Fensterlage::da)
-                textur = nachbildung::textur_oben_links(*platz.d3d, platz.groesse, leser.punkte(), leser.breite(),
-                                                        leser.hoehe(), true);
+            if (lage == Fensterlage::da) textur = fuellen(platz, leser);
             v->abliefern(std::move(textur), GroesseInt32{leser.breite(), leser.hoehe()}, zeit);
         } else if (!element->gemeldet && !IsWindow(fenster)) {
             // Auch ohne freien Puffer merkt das Element, dass das Fenster fort ist.
@@ -122,16 +143,16 @@ void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<E
 }
 
 // --- Vorrat ----------------------------------------------------------------------
-class ProbeVorrat final : public Bildvorrat {
+class GdiVorrat final : public Bildvorrat {
 public:
-    ProbeVorrat(const Ref<ProbeGeraet>& geraet, std::int32_t anzahl, GroesseInt32 groesse)
+    GdiVorrat(const Ref<GdiGeraet>& geraet, std::int32_t anzahl, GroesseInt32 groesse)
         : kern_(geraet->d3d, anzahl, groesse) {}
 
     Ergebnis neu_anlegen(Aufnahmegeraet* geraet, std::int32_t format, std::int32_t anzahl,
                          GroesseInt32 groesse) override {
         if (!geraet || format != pixelformat_b8g8r8a8 || anzahl < 1 || groesse.breite < 1 || groesse.hoehe < 1)
             return e_invalidarg;
-        return kern_.neu_anlegen(static_cast<ProbeGeraet*>(geraet)->d3d, anzahl, groesse);
+        return kern_.neu_anlegen(static_cast<GdiGeraet*>(geraet)->d3d, anzahl, groesse);
     }
     Ergebnis naechstes_bild(Ref<Aufnahmebild>& bild) override { return kern_.naechstes_bild(bild); }
     Ergebnis bild_angekommen_anmelden(const Ref<Ereignisempfaenger>& e, Anmeldemarke& marke) override {
@@ -161,9 +182,9 @@ private:
 };
 
 // --- Sitzung ---------------------------------------------------------------------
-class ProbeSitzung final : public Aufnahmesitzung {
+class GdiSitzung final : public Aufnahmesitzung {
 public:
-    ProbeSitzung(Ref<ProbeVorrat> vorrat, std::shared_ptr<Elementzustand> element)
+    GdiSitzung(Ref<GdiVorrat> vorrat, std::shared_ptr<Elementzustand> element)
         : vorrat_(std::move(vorrat)), element_(std::move(element)) {}
 
     // Windows 11 24H2 kennt alle drei Schalter. GDI nimmt den Mauszeiger ohnehin nicht auf, und
@@ -176,6 +197,8 @@ public:
     }
     Ergebnis starten() override {
         if (zu_) return ro_e_closed;
+        // Vor dem ersten Bild: ohne Compositor kaeme unter der Ueberlagerung deren eigenes Bild.
+        if (durchsicht_pruefen(hwnd(element_->fenster)) == Durchsicht::verdeckt_gelesen) return e_ohne_fensterbilder;
         return vorrat_->erfassung_starten(element_);
     }
     Ergebnis schliessen() override {
@@ -185,31 +208,31 @@ public:
     }
 
 private:
-    Ref<ProbeVorrat> vorrat_;
+    Ref<GdiVorrat> vorrat_;
     std::shared_ptr<Elementzustand> element_;
     bool zu_ = false;
 };
 
-Ergebnis ProbeVorrat::sitzung_anlegen(Aufnahmeelement* element, Ref<Aufnahmesitzung>& sitzung) {
+Ergebnis GdiVorrat::sitzung_anlegen(Aufnahmeelement* element, Ref<Aufnahmesitzung>& sitzung) {
     sitzung.freigeben();
     if (!element) return e_invalidarg;
     if (geschlossen()) return ro_e_closed;
-    sitzung = neu<ProbeSitzung>(Ref<ProbeVorrat>(this), static_cast<ProbeElement*>(element)->zustand);
+    sitzung = neu<GdiSitzung>(Ref<GdiVorrat>(this), static_cast<GdiElement*>(element)->zustand);
     return s_ok;
 }
 
 }  // namespace
 
-// Windows nimmt nur das DXGI-Geraet; die Probeaufnahme legt ihre Texturen ueber die
+// Windows nimmt nur das DXGI-Geraet; die GDI-Aufnahme legt ihre Texturen ueber die
 // Grafikschicht auf dasselbe Geraet.
 Ergebnis aufnahmegeraet_anlegen(Grafikgeraet* d3d, Dxgigeraet* dxgi, Ref<Aufnahmegeraet>& geraet) {
     if (!d3d || !dxgi) return e_invalidarg;
-    geraet = neu<ProbeGeraet>(Ref<Grafikgeraet>(d3d));
+    geraet = neu<GdiGeraet>(Ref<Grafikgeraet>(d3d));
     return s_ok;
 }
 
 Ergebnis elementfabrik_holen(Ref<Elementfabrik>& fabrik) {
-    fabrik = neu<ProbeElementfabrik>();
+    fabrik = neu<GdiElementfabrik>();
     return s_ok;
 }
 
@@ -218,8 +241,8 @@ Ergebnis bildvorrat_frei_anlegen(Aufnahmegeraet* geraet, std::int32_t format, st
     vorrat.freigeben();
     if (!geraet || format != pixelformat_b8g8r8a8 || anzahl < 1 || groesse.breite < 1 || groesse.hoehe < 1)
         return e_invalidarg;
-    vorrat = neu<ProbeVorrat>(Ref<ProbeGeraet>(static_cast<ProbeGeraet*>(geraet)), anzahl, groesse);
+    vorrat = neu<GdiVorrat>(Ref<GdiGeraet>(static_cast<GdiGeraet*>(geraet)), anzahl, groesse);
     return s_ok;
 }
 
-}  // namespace plattform
+}  // namespace plattform::gdi

@@ -1,11 +1,13 @@
-// Was die Probeaufnahme auf die Fragen nach der Aufnahme antwortet: so wie ein Windows 11 24H2,
-// das ein Programm ohne Paket randlos aufnehmen laesst. Fehler der Probeaufnahme tragen keine
-// Beschreibung der Laufzeit; ihr Text ist der des Systems.
-#include "plattform/aufnahme.h"
+// Was die GDI-Aufnahme auf die Fragen nach der Aufnahme antwortet: so wie ein Windows 11 24H2,
+// das ein Programm ohne Paket randlos aufnehmen laesst. Stimmt auch in der Sache: GDI nimmt den
+// Mauszeiger nie mit auf, einen gelben Rahmen gibt es nicht, und der Faden liest je Bildwechsel.
+// Fehler der GDI-Aufnahme tragen keine Beschreibung der Laufzeit; ihr Text ist der des Systems,
+// ausser fuer das fehlende Fensterbild unter der Ueberlagerung (durchsicht.h).
 #include "plattform/system.h"
-#include "plattform/windows/probeaufnahme/merkmal.h"
+#include "plattform/windows/aufnahmewege.h"
+#include "plattform/windows/gdiaufnahme/durchsicht.h"
 
-namespace plattform {
+namespace plattform::gdi {
 
 Ergebnis aufnahme_unterstuetzt(bool& ja) {
     ja = true;
@@ -29,10 +31,14 @@ Ergebnis aufnahmezugriff_erbitten(std::int32_t art, std::int32_t& status) {
 }
 
 Breittext laufzeitfehler_meldung(Ergebnis code) {
+    if (code == e_ohne_fensterbilder)
+        return u"Wine liest das Spiel unter der Ueberlagerung nicht (kein Compositor haelt die Fensterbilder) - "
+               u"die Ueberlagerung saehe nur sich selbst. Einen Compositor starten (etwa picom oder xcompmgr) "
+               u"oder den des Desktops einschalten.";
     Breittext t = systemmeldung(static_cast<std::uint32_t>(code));
     while (!t.empty() && (t.back() == u' ' || t.back() == u'\t' || t.back() == u'\r' || t.back() == u'\n'))
         t.pop_back();
     return t;
 }
 
-}  // namespace plattform
+}  // namespace plattform::gdi

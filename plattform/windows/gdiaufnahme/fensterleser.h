@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace plattform::probe {
+namespace plattform::gdi {
 
 enum class Fensterlage {
     fort,        // das Fenster gibt es nicht mehr
@@ -17,11 +17,13 @@ enum class Fensterlage {
 // DWMWA_EXTENDED_FRAME_BOUNDS, ohne DWM-Antwort GetWindowRect.
 bool sichtbare_grenzen(HWND fenster, RECT& grenzen);
 
-// Liest das Bild eines Fensters mit GetWindowDC und BitBlt, immer wieder in denselben
-// DIB-Abschnitt, solange die Groesse bleibt. Unter Wine haelt jedes Fenster des eigenen Prozesses
-// sein Bild in einer eigenen Flaeche: was darueber liegt, erscheint nicht (anders als beim
-// Abgreifen des Schirms). Fenster anderer Prozesse liest Wine vom X-Server; verdeckte Teile kommen
-// dort schwarz. PrintWindow malt unter Wine nichts. Gehoert einem Faden.
+// Liest das Bild eines Fensters ueber seine sichtbaren Grenzen, immer wieder in denselben
+// DIB-Abschnitt, solange die Groesse bleibt: den Klientbereich mit GetDC und BitBlt an seiner
+// Stelle; Rahmen und Titelleiste bleiben schwarz (die Kette nimmt nur den Klientbereich). Unter
+// Wine haelt jedes Fenster des eigenen Prozesses sein Bild in einer eigenen Flaeche: was darueber
+// liegt, erscheint nicht (anders als beim Abgreifen des Schirms). Fenster anderer Prozesse liest
+// Wine vom X-Server; verdeckte Teile kommen dort nur mit einem Compositor (durchsicht.h).
+// PrintWindow malt unter Wine nichts. Gehoert einem Faden.
 class Fensterleser {
 public:
     Fensterleser() = default;
@@ -47,4 +49,4 @@ private:
     std::int32_t breite_ = 0, hoehe_ = 0;
 };
 
-}  // namespace plattform::probe
+}  // namespace plattform::gdi

@@ -1,0 +1,83 @@
+// Die Naht zwischen der Aufnahme und ihren zwei Wegen (siehe aufnahmewege.h): hier faellt die
+// Wahl, und jede Aufnahmefunktion geht an den gewaehlten Weg.
+#include <windows.h>
+
+#include "plattform/system.h"
+#include "plattform/windows/aufnahmewege.h"
+
+namespace plattform {
+namespace {
+
+// Wine gibt sich an dieser Funktion von ntdll zu erkennen; ein echtes Windows hat sie nie.
+std::string wine_version() {
+    using Version = const char*(__cdecl*)();
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const auto version =
+        ntdll ? reinterpret_cast<Version>(reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version"))) : nullptr;
+    if (!version) return {};
+    const char* text = version();
+    return text && *text ? text : "?";
+}
+
+bool ueber_gdi() { return aufnahmewahl().weg == Aufnahmeweg::gdi; }
+
+}  // namespace
+
+Aufnahmeweg aufnahmeweg_waehlen(bool dienst_unterstuetzt, bool unter_wine) {
+    // Auf einem echten Windows nie GDI: dort gilt das Tor der Aufnahme.
+    return !dienst_unterstuetzt && unter_wine ? Aufnahmeweg::gdi : Aufnahmeweg::dienst;
+}
+
+const Aufnahmewahl& aufnahmewahl() {
+    static const Aufnahmewahl wahl = [] {
+        Aufnahmewahl w;
+        w.wine = wine_version();
+        bool dienst_da = false;
+        if (!gelungen(dienst::aufnahme_unterstuetzt(dienst_da))) dienst_da = false;
+        w.weg = aufnahmeweg_waehlen(dienst_da, !w.wine.empty());
+        return w;
+    }();
+    return wahl;
+}
+
+std::string aufnahmeweg_beschreibung() {
+    const Aufnahmewahl& w = aufnahmewahl();
+    if (w.wine.empty()) return {};
+    if (w.weg == Aufnahmeweg::gdi) return "ueber GDI unter Wine " + w.wine + " (Windows.Graphics.Capture fehlt)";
+    return "ueber Windows.Graphics.Capture unter Wine " + w.wine;
+}
+
+// --- Weiterleitung ----------------------------------------------------------------------------
+
+Ergebnis aufnahmegeraet_anlegen(Grafikgeraet* d3d, Dxgigeraet* dxgi, Ref<Aufnahmegeraet>& geraet) {
+    return ueber_gdi() ? gdi::aufnahmegeraet_anlegen(d3d, dxgi, geraet) : dienst::aufnahmegeraet_anlegen(d3d, dxgi, geraet);
+}
+
+Ergebnis elementfabrik_holen(Ref<Elementfabrik>& fabrik) {
+    return ueber_gdi() ? gdi::elementfabrik_holen(fabrik) : dienst::elementfabrik_holen(fabrik);
+}
+
+Ergebnis bildvorrat_frei_anlegen(Aufnahmegeraet* geraet, std::int32_t format, std::int32_t anzahl,
+                                 GroesseInt32 groesse, Ref<Bildvorrat>& vorrat) {
+    return ueber_gdi() ? gdi::bildvorrat_frei_anlegen(geraet, format, anzahl, groesse, vorrat)
+                 : dienst::bildvorrat_frei_anlegen(geraet, format, anzahl, groesse, vorrat);
+}
+
+Ergebnis aufnahmezugriff_erbitten(std::int32_t art, std::int32_t& status) {
+    return ueber_gdi() ? gdi::aufnahmezugriff_erbitten(art, status) : dienst::aufnahmezugriff_erbitten(art, status);
+}
+
+Breittext laufzeitfehler_meldung(Ergebnis code) {
+    return ueber_gdi() ? gdi::laufzeitfehler_meldung(code) : dienst::laufzeitfehler_meldung(code);
+}
+
+Ergebnis aufnahme_unterstuetzt(bool& ja) {
+    return ueber_gdi() ? gdi::aufnahme_unterstuetzt(ja) : dienst::aufnahme_unterstuetzt(ja);
+}
+
+Ergebnis eigenschaft_vorhanden(const char16_t* typ, const char16_t* eigenschaft, bool& ja) {
+    return ueber_gdi() ? gdi::eigenschaft_vorhanden(typ, eigenschaft, ja)
+                 : dienst::eigenschaft_vorhanden(typ, eigenschaft, ja);
+}
+
+}  // namespace plattform
