@@ -88,6 +88,16 @@ public:
         std::lock_guard<std::mutex> g(sperre_);
         for (auto& e : liste_) e.second->Invoke(nullptr, nullptr);
     }
+    // Wie viele Verweise jeder gehaltene Empfaenger ausser dem der Quelle noch hat.
+    std::vector<ULONG> fremde_verweise() {
+        std::lock_guard<std::mutex> g(sperre_);
+        std::vector<ULONG> v;
+        for (auto& e : liste_) {
+            e.second->AddRef();
+            v.push_back(e.second->Release() - 1);
+        }
+        return v;
+    }
 
 private:
     std::mutex sperre_;
@@ -124,6 +134,34 @@ TEST(AufnahmeCom, NachDemAbschaltenKommtKeinAufrufMehrAuchVonFremdemFaden) {
         faden.join();
         EXPECT_GE(danach, 100);
     }
+}
+
+// Endet die Huelle eines Vorrats, ohne dass jede Anmeldung abgemeldet wurde (das System haelt die
+// Empfaenger dann noch), ruft keiner mehr den Ereignisempfaenger, jeder laesst ihn los, und die
+// Anmeldungen halten die Empfaenger nicht mehr.
+TEST(AufnahmeCom, AnmeldungenSchaltenAmEndeJedenNochAngemeldetenEmpfaengerAb) {
+    std::atomic<int> aufrufe{0};
+    std::atomic<bool> zerstoert_a{false}, zerstoert_b{false};
+    Quelle quelle;
+    {
+        winrt::Anmeldungen<winrt::Vorrathandler> anmeldungen;
+        Anmeldemarke a = 0, b = 0;
+        auto hinzufuegen = [&](winrt::Vorrathandler* h, winrt::Marke* m) { return quelle.hinzufuegen(h, m); };
+        ASSERT_EQ(anmeldungen.anmelden(winrt::iid_frame_pool_handler, neu<Zaehler>(&aufrufe, &zerstoert_a),
+                                       hinzufuegen, a),
+                  S_OK);
+        ASSERT_EQ(anmeldungen.anmelden(winrt::iid_frame_pool_handler, neu<Zaehler>(&aufrufe, &zerstoert_b),
+                                       hinzufuegen, b),
+                  S_OK);
+        quelle.ausloesen();
+        EXPECT_EQ(aufrufe.load(), 2);
+        EXPECT_EQ(quelle.fremde_verweise(), (std::vector<ULONG>{1, 1}));
+    }
+    EXPECT_TRUE(zerstoert_a.load());
+    EXPECT_TRUE(zerstoert_b.load());
+    EXPECT_EQ(quelle.fremde_verweise(), (std::vector<ULONG>{0, 0}));
+    quelle.ausloesen();
+    EXPECT_EQ(aufrufe.load(), 2);
 }
 
 TEST(AufnahmeCom, GescheiterteAnmeldungBehaeltNichtsUndLaesstDieMarke) {
