@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,35 +23,19 @@
 #include "selbsttest/schirmpruefung.h"
 #include "tests/plattform/grab.h"
 #include "tests/plattform/kindprozess.h"
+#include "tests/programm_windows/lauf_hilfen.h"
 #include "tests/selbsttest/ausgabe_pruefen.h"
 
 namespace fs = std::filesystem;
+
+using namespace lauf;
 
 namespace {
 
 const fs::path programm = windowsweg(KRANICH_PROGRAMM);
 
-fs::path frischer_ordner(const std::string& name) {
-    const fs::path o = windowsweg(KRANICH_ORDNER) / "dienstlauf" / name;
-    std::error_code f;
-    fs::remove_all(o, f);
-    fs::create_directories(o);
-    return o;
-}
-
-void schreiben(const fs::path& datei, const std::string& text) {
-    std::ofstream(datei, std::ios::binary | std::ios::trunc) << text;
-}
-
-template <class F>
-bool abwarten(double sekunden, F bedingung) {
-    const auto ende = std::chrono::steady_clock::now() + std::chrono::duration<double>(sekunden);
-    for (;;) {
-        if (bedingung()) return true;
-        if (std::chrono::steady_clock::now() > ende) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-}
+// Die Ordner dieser Tests liegen neben denen der Laeufe mit GDI, nicht zwischen ihnen.
+fs::path dienst_ordner(const std::string& name) { return lauf::frischer_ordner("dienstlauf/" + name); }
 
 bool enthaelt(const std::vector<std::string>& zeilen, const std::string& zeile) {
     return std::find(zeilen.begin(), zeilen.end(), zeile) != zeilen.end();
@@ -91,30 +76,6 @@ std::pair<std::wstring, std::wstring> dienst(const fs::path& ordner, const std::
     return {L"KRANICH_AUFNAHMEDIENST", L"halten_ms=500;bericht=" + (ordner / "dienst.txt").wstring() + L";" + weiteres};
 }
 
-HWND sichtbares_fenster(DWORD prozess, const char* klasse, double sekunden = 0) {
-    return reinterpret_cast<HWND>(hilfe::fenster_des_prozesses(prozess, klasse, sekunden));
-}
-
-// Wie viele der neun Proben im Klientbereich des Spiels zeigen, was das Probebild dort hat
-// (umgekehrt: mit dem Pruefbild).
-int probebild_treffer(HWND spiel, bool umgekehrt) {
-    Schirmbild g;
-    if (!klient_abgreifen(reinterpret_cast<plattform::Fenstergriff>(spiel), g)) return 0;
-    const std::int32_t w = g.breite(), h = g.hoehe();
-    auto passt = [&](Probefarbe soll, std::int32_t x, std::int32_t y) {
-        if (umgekehrt) soll = {static_cast<std::uint8_t>(255 - soll.rot), static_cast<std::uint8_t>(255 - soll.gruen),
-                               static_cast<std::uint8_t>(255 - soll.blau)};
-        return farbabstand(soll.farbe(), g.farbe(x, y)) < 9 ? 1 : 0;
-    };
-    int treffer = 0;
-    for (const Probefleck& f : probebild_flecken)
-        treffer += passt(f.farbe, f.links + f.breite / 2, f.oben + f.hoehe / 2);
-    treffer += passt(probebild_eckfarbe, w - 40, h - 35);
-    for (const plattform::Punkt e : {plattform::Punkt{2, 2}, {w - 3, 2}, {2, h - 3}, {w - 3, h - 3}})
-        treffer += passt(probebild_hintergrund(e.x, w), e.x, e.y);
-    return treffer;
-}
-
 // Ein Spiel (eine Kopie des Programms als Omsi.exe mit dem Ersatzfenster) und die
 // Bildverbesserung darueber, gestartet wie vom Launcher.
 struct Lauf {
@@ -122,7 +83,7 @@ struct Lauf {
     Kindprozess spiel, bild;
     HWND spielfenster = nullptr;
 
-    Lauf(const std::string& name, const std::string& einstellungstext) : ordner(frischer_ordner(name)) {
+    Lauf(const std::string& name, const std::string& einstellungstext) : ordner(dienst_ordner(name)) {
         einstellungen = ordner / "launcher.ini";
         ausgabe = ordner / "ausgabe.txt";
         schreiben(einstellungen, einstellungstext);
@@ -153,7 +114,7 @@ const std::string mit_rahmen_zeile =
 }  // namespace
 
 TEST(Dienstlauf, SelbsttestBestehtMitVierBildern) {
-    const fs::path ordner = frischer_ordner("selbsttest"), bilder = ordner / "bilder";
+    const fs::path ordner = dienst_ordner("selbsttest"), bilder = ordner / "bilder";
     fs::create_directories(bilder);
     Kindprozess k;
     ASSERT_TRUE(k.starten(programm, {L"--selbsttest"}, ordner / "ausgabe.txt",
@@ -168,8 +129,12 @@ TEST(Dienstlauf, SelbsttestBestehtMitVierBildern) {
     EXPECT_NE(wert(b, "bilder_ausgegeben"), "-");
     EXPECT_EQ(wert(b, "gestartet"), "1");
     EXPECT_EQ(wert(b, "rahmen"), "0");
-    // Der Selbsttest vergroessert das Fenster einmal: genau ein Recreate, nie eines je Bild.
-    EXPECT_EQ(wert(b, "neu_angelegt"), "1");
+    // Der Selbsttest vergroessert, minimiert und holt das Fenster zurueck; je nach Takt sieht der
+    // Dienst dabei mehr als eine neue Groesse (unter Last ein Recreate, auf einer ruhigen Maschine
+    // drei). Nie aber eines je Bild.
+    const int neu_angelegt = std::atoi(wert(b, "neu_angelegt").c_str());
+    EXPECT_GE(neu_angelegt, 1);
+    EXPECT_LE(neu_angelegt, 3);
 }
 
 // Meldet das Element 0 x 0 (Windows tut das bei manchen Fenstern), beginnt der Vorrat mit 16 x 16;
