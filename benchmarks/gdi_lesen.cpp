@@ -23,6 +23,7 @@
 #include "grafik/aufnahme.h"
 #include "plattform/gpu.h"
 #include "plattform/system.h"
+#include "plattform/windows/dib.h"
 
 namespace {
 
@@ -41,13 +42,7 @@ LRESULT CALLBACK spielfunktion(HWND f, UINT n, WPARAM w, LPARAM l) {
         HDC dc = BeginPaint(f, &ps);
         RECT r;
         GetClientRect(f, &r);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = r.right;
-        info.bmiHeader.biHeight = -r.bottom;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = plattform::dib_kopf(r.right, r.bottom);
         static std::vector<std::uint32_t> punkte;
         punkte.resize(static_cast<std::size_t>(r.right) * static_cast<std::size_t>(r.bottom));
         for (int y = 0; y < r.bottom; ++y)
@@ -93,13 +88,7 @@ struct Dib {
     std::uint32_t* punkte = nullptr;
     Dib(int b, int h) {
         dc = CreateCompatibleDC(nullptr);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = b;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = plattform::dib_kopf(b, h);
         void* p = nullptr;
         bild = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &p, nullptr, 0);
         punkte = static_cast<std::uint32_t*>(p);
@@ -186,13 +175,7 @@ void wege_messen(HWND spiel, double sekunden) {
         SelectObject(mem, ddb);
         ReleaseDC(nullptr, schirm);
         std::vector<std::uint32_t> puffer(static_cast<std::size_t>(kb) * kh);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = kb;
-        info.bmiHeader.biHeight = -kh;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = plattform::dib_kopf(kb, kh);
         zeile("BitBlt in Bitmap + GetDIBits", kb, kh, messen(sekunden, [&] {
                   HDC q = GetDC(spiel);
                   BitBlt(mem, 0, 0, kb, kh, q, 0, 0, SRCCOPY);

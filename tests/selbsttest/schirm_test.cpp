@@ -18,17 +18,18 @@ using namespace plattform;
 
 namespace {
 
-// Ein Fenster mit dem Probebild, Klientbereich 640 x 360 bei (120, 120).
-Fenstergriff probefenster() {
+// Ein Fenster der Klasse 'klasse' mit der Fensterfunktion 'funktion', Klientbereich 640 x 360
+// bei (120, 120).
+Fenstergriff testfenster(const char16_t* klasse, const char16_t* titel, Fensterfunktion funktion) {
     Fensterklasse k;
-    k.name = u"KranichTestProbe";
-    k.funktion = probebild_fensterfunktion;
+    k.name = klasse;
+    k.funktion = funktion;
     klasse_anmelden(k);
     Rechteck r{0, 0, 640, 360};
     aussenrechteck_berechnen(r, stil::ueberlappt, 0);
     Fensteranlage a;
     a.klasse = k.name;
-    a.titel = u"Probe";
+    a.titel = titel;
     a.stil = stil::ueberlappt;
     a.x = 120;
     a.y = 120;
@@ -40,6 +41,9 @@ Fenstergriff probefenster() {
     fenster_auffrischen(f);
     return f;
 }
+
+// Ein Fenster mit dem Probebild.
+Fenstergriff probefenster() { return testfenster(u"KranichTestProbe", u"Probe", probebild_fensterfunktion); }
 
 std::intptr_t still(Fenstergriff f, std::uint32_t n, std::uintptr_t w, std::intptr_t l) {
     return fenster_standard(f, n, w, l);
@@ -100,24 +104,7 @@ TEST(Schirm, EckenMerkenEinenPunktVersatz) {
         SCOPED_TRACE(std::to_string(v.x) + "," + std::to_string(v.y));
         const auto e = im_kind([v] {
             versatz = v;
-            Fensterklasse k;
-            k.name = u"KranichTestVersetzt";
-            k.funktion = versetzt_malen;
-            klasse_anmelden(k);
-            Rechteck r{0, 0, 640, 360};
-            aussenrechteck_berechnen(r, stil::ueberlappt, 0);
-            Fensteranlage a;
-            a.klasse = k.name;
-            a.titel = u"Versetzt";
-            a.stil = stil::ueberlappt;
-            a.x = 120;
-            a.y = 120;
-            a.breite = r.breite();
-            a.hoehe = r.hoehe();
-            Fenstergriff f = 0;
-            fenster_anlegen(a, f);
-            fenster_zeigen(f, zeigen::ohne_aktivieren);
-            fenster_auffrischen(f);
+            const Fenstergriff f = testfenster(u"KranichTestVersetzt", u"Versetzt", versetzt_malen);
             flecken_pruefen("Versetzt", f, false);
             return 0;
         });

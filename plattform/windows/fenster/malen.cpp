@@ -1,6 +1,7 @@
 // Malen mit GDI: Zeichenflaechen von Fenstern, vom Schirm und von Speicherbildern.
 #include "plattform/fenster_malen.h"
 
+#include "plattform/windows/dib.h"
 #include "plattform/windows/fenster/gemeinsam.h"
 
 namespace plattform {
@@ -123,13 +124,7 @@ Ergebnis dib_anlegen(Zeichenflaeche& vorbild, std::int32_t breite, std::int32_t 
         delete s;
         return e_outofmemory;
     }
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = breite;
-    bi.bmiHeader.biHeight = -hoehe;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bi = plattform::dib_kopf(breite, hoehe);
     s->b = breite;
     s->h = hoehe;
     s->bild = CreateDIBSection(v, &bi, DIB_RGB_COLORS, &s->bits, nullptr, 0);

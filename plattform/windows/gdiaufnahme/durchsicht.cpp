@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "plattform/windows/dib.h"
+
 namespace plattform::gdi {
 namespace {
 
@@ -49,13 +51,7 @@ bool feld_lesen(HWND fenster, int x, int y, std::uint32_t (&feld)[feldgroesse * 
     HDC quelle = GetDC(fenster);
     if (!quelle) return false;
     HDC ziel = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = feldgroesse;
-    info.bmiHeader.biHeight = -feldgroesse;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = plattform::dib_kopf(feldgroesse, feldgroesse);
     void* punkte = nullptr;
     HBITMAP bild = ziel ? CreateDIBSection(ziel, &info, DIB_RGB_COLORS, &punkte, nullptr, 0) : nullptr;
     bool gelesen = false;

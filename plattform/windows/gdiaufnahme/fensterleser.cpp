@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "plattform/windows/dib.h"
+
 namespace plattform::gdi {
 
 bool sichtbare_grenzen(HWND fenster, RECT& grenzen) {
@@ -33,13 +35,7 @@ bool Fensterleser::bereitstellen(std::int32_t breite, std::int32_t hoehe) {
     freigeben();
     dc_ = CreateCompatibleDC(nullptr);
     if (!dc_) return false;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = breite;
-    info.bmiHeader.biHeight = -hoehe;  // von oben nach unten
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = plattform::dib_kopf(breite, hoehe);
     void* punkte = nullptr;
     bild_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &punkte, nullptr, 0);
     if (!bild_ || !punkte) {
