@@ -336,8 +336,15 @@ void Effekte::rechnen(Zielansicht* ziel, const Einstellungen& e, double zeit, do
 
     // Ueberstrahlen: Hellpass, dann vier Unschaerfeschritte A -> B -> A.
     if (s.leuchten) {
+        // Der Kasten des Hellpasses liest an Texelmitten nur bei geraden Seiten.
+        const bool kasten_mittig = breite % 2 == 0 && hoehe % 2 == 0;
+        if (!kasten_mittig) {
+            Abtaster* const beide_linear[2] = {s_linear.get(), s_linear.get()};
+            kontext->ps_abtaster_setzen(0, 2, beide_linear);
+        }
         durchgang(hellpass.get(), "hellpass", leucht_a.ziel.get(), leucht_a.breite, leucht_a.hoehe,
                   {eingang.quelle.get(), angepasst_ansicht, flaechen_ansicht}, wb, hb, 0, 0);
+        if (!kasten_mittig) kontext->ps_abtaster_setzen(0, 2, abtaster);
         const float wl = static_cast<float>(leucht_a.breite), hl = static_cast<float>(leucht_a.hoehe);
         for (int r = 0; r < unschaerfe_stufen; ++r) {
             const float schritt = unschaerfe_schritt(e, r);

@@ -9,12 +9,16 @@ Texture2D t_flaeche : register(t2);
 
 float4 haupt(Pixel p) : SV_Target0
 {
-    // Vier Abtastungen, jede auf einer Texelmitte: ein 2x2-Kasten.
+    // Vier Abtastungen: ein 2x2-Kasten. Mit geraden Seiten des Bilds liegt jede auf
+    // einer Texelmitte; dort liefert die Punktabtastung denselben Texel wie die
+    // bilineare, fuer weniger Arbeit. Bei einer ungeraden Seite liegen die Stellen
+    // zwischen den Texeln: dann bindet Effekte::rechnen fuer diesen Durchgang s_linear
+    // auch an s1 (eine Verzweigung hier kostete die CPU-Ersatzkarte beide Zweige).
     float2 h = 0.5 * g_wechsel.xy;
-    float3 summe = t_szene.SampleLevel(s_linear, p.uv + float2(-h.x, -h.y), 0).rgb
-                 + t_szene.SampleLevel(s_linear, p.uv + float2(h.x, -h.y), 0).rgb
-                 + t_szene.SampleLevel(s_linear, p.uv + float2(-h.x, h.y), 0).rgb
-                 + t_szene.SampleLevel(s_linear, p.uv + float2(h.x, h.y), 0).rgb;
+    float3 summe = t_szene.SampleLevel(s_punkt, p.uv + float2(-h.x, -h.y), 0).rgb
+                 + t_szene.SampleLevel(s_punkt, p.uv + float2(h.x, -h.y), 0).rgb
+                 + t_szene.SampleLevel(s_punkt, p.uv + float2(-h.x, h.y), 0).rgb
+                 + t_szene.SampleLevel(s_punkt, p.uv + float2(h.x, h.y), 0).rgb;
     float3 s = lin(0.25 * summe);
 
     float a = t_mittel.Load(int3(0, 0, 0)).x;
