@@ -1,7 +1,8 @@
 // Leistung der Effektkette je Bild, bei 1920x1080 und 2560x1440, fuer "alles an",
 // "ohne Kantenglaettung" und "ohne Ueberstrahlen", auf dem synthetischen Bild der
 // Leistungsmessung (Kacheln: ein Drittel der Punkte hat eine Kante), und "alles an" auf
-// einem ruhigen Bild mit wenigen Kanten, wie ein Spielbild sie hat. Je Bild: Wandzeit (Aufzeichnen bis Ergebnis da), GPU-Zeit aus
+// einem ruhigen Bild mit wenigen Kanten und auf dem Beispielfoto (640x360, gekachelt,
+// so dicht an Einzelheiten wie ein echtes Bild dieser Groesse). Je Bild: Wandzeit (Aufzeichnen bis Ergebnis da), GPU-Zeit aus
 // Zeitstempeln und die GPU-Zeit jedes Durchgangs (Zeitstempel nach jedem Zeichnen).
 //
 // Spalten: Time = Wandzeit je Bild (Median ueber die Wiederholungen), CPU = Zeit des
@@ -35,6 +36,7 @@
 #include "plattform/fenster.h"
 #include "plattform/gpu.h"
 #include "plattform/system.h"
+#include "werkzeuge/vorschau/bilddatei.h"
 
 using namespace plattform;
 
@@ -71,7 +73,25 @@ std::vector<std::uint32_t> ruhig(int w, int h) {
     return p;
 }
 
-bool ruhiges_bild(const std::string& name) { return name.find("ruhiges Bild") != std::string::npos; }
+// Das Beispielfoto, so oft nebeneinander und untereinander, bis es das Bild fuellt.
+std::vector<std::uint32_t> foto(int w, int h, std::string& fehler) {
+    Rasterbild quelle;
+    if (!bild_lesen(KRANICH_FOTO, quelle, fehler)) return {};
+    std::vector<std::uint32_t> p(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            p[static_cast<std::size_t>(y) * w + x] =
+                quelle.punkte[static_cast<std::size_t>(y % quelle.hoehe) * quelle.breite + x % quelle.breite];
+    return p;
+}
+
+enum class Vorlage { kacheln, ruhig, foto };
+
+Vorlage vorlage(const std::string& name) {
+    if (name.find("ruhiges Bild") != std::string::npos) return Vorlage::ruhig;
+    if (name.find("Foto") != std::string::npos) return Vorlage::foto;
+    return Vorlage::kacheln;
+}
 
 Einstellungen variante(const std::string& name) {
     Einstellungen e;
@@ -126,7 +146,7 @@ struct Umgebung {
     Geraet geraet;
     std::string fehler;
     bool bereit = false;
-    std::map<std::tuple<int, int, bool>, std::unique_ptr<Kette>> ketten;
+    std::map<std::tuple<int, int, Vorlage>, std::unique_ptr<Kette>> ketten;
 };
 
 Umgebung& umgebung() {
@@ -138,19 +158,21 @@ Umgebung& umgebung() {
     return u;
 }
 
-Kette* kette_fuer(int w, int h, bool ruhig_, std::string& fehler) {
+Kette* kette_fuer(int w, int h, Vorlage v, std::string& fehler) {
     Umgebung& u = umgebung();
     if (!u.bereit) {
         fehler = "Geraet: " + u.fehler;
         return nullptr;
     }
-    auto& platz = u.ketten[{w, h, ruhig_}];
+    auto& platz = u.ketten[{w, h, v}];
     if (platz) return platz.get();
     auto k = std::make_unique<Kette>();
     if (!k->effekte.starten(u.geraet.geraet.get(), fehler) || !k->effekte.einrichten(w, h, fehler) ||
         !k->effekte.zwischenbild_anlegen(k->ziel, w, h, format_b8g8r8a8_unorm, fehler))
         return nullptr;
-    const std::vector<std::uint32_t> bild = ruhig_ ? ruhig(w, h) : synthetisch(w, h);
+    const std::vector<std::uint32_t> bild =
+        v == Vorlage::ruhig ? ruhig(w, h) : (v == Vorlage::foto ? foto(w, h, fehler) : synthetisch(w, h));
+    if (bild.empty()) return nullptr;
     u.geraet.kontext->unterressource_schreiben(k->effekte.eingang.textur.get(), 0, nullptr, bild.data(),
                                                static_cast<std::uint32_t>(w) * 4, 0);
     k->stempler.kontext = u.geraet.kontext.get();
@@ -177,7 +199,7 @@ void abwarten(Grafikkontext& kontext, Abfrage* a, T& wert) {
 
 void kette_messen(benchmark::State& state, int w, int h, const std::string& name) {
     std::string fehler;
-    Kette* k = kette_fuer(w, h, ruhiges_bild(name), fehler);
+    Kette* k = kette_fuer(w, h, vorlage(name), fehler);
     if (!k) {
         state.SkipWithError(fehler.c_str());
         return;
@@ -258,7 +280,8 @@ int main(int anzahl, char** argumente) {
     anzahl = rest;
     benchmark::Initialize(&anzahl, argumente);
     const std::pair<int, int> groessen[] = {{1920, 1080}, {2560, 1440}};
-    const char* varianten[] = {"alles an", "ohne Kantenglaettung", "ohne Ueberstrahlen", "alles an, ruhiges Bild"};
+    const char* varianten[] = {"alles an", "ohne Kantenglaettung", "ohne Ueberstrahlen", "alles an, ruhiges Bild",
+                               "alles an, Foto"};
     for (const auto& [w, h] : groessen)
         for (const char* v : varianten) {
             const std::string name = "Kette/" + std::to_string(w) + "x" + std::to_string(h) + "/" + v;
