@@ -54,6 +54,9 @@ const std::vector<Abdruckbild>& abdruckbilder() {
         // des Zusammenfuehrens unverdeckt im Ergebnis steht
         {"schraeg_ungerade", 321, 239, schraeg, 0.0f},
         {"rauschen_ungerade", 201, 149, rauschen, 0.0f},
+        // je nur eine Seite ungerade: der Hellpass liest nur bei zwei geraden Seiten an Texelmitten
+        {"schraeg_hoehe_ungerade", 320, 239, schraeg, 0.35f},
+        {"schraeg_breite_ungerade", 321, 240, schraeg, 0.35f},
     };
     return bilder;
 }
