@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "grafik/aufnahme.h"
+#include "grafik/geraet.h"
+#include "plattform/fenster.h"
 #include "plattform/gpu.h"
 #include "plattform/system.h"
 #include "plattform/windows/dib.h"
@@ -192,22 +194,14 @@ void wege_messen(HWND spiel, double sekunden) {
 // (Faden der Aufnahme, Hochladen in die Textur, Abholen), ohne Kette.
 void aufnahme_messen(HWND spiel, double sekunden) {
     using namespace plattform;
-    Ref<Fabrik> fabrik;
-    Ref<Adapter> adapter;
-    Ref<Grafikgeraet> geraet;
-    Ref<Grafikkontext> kontext;
-    std::uint32_t stufe = 0;
-    const std::uint32_t stufen[] = {stufe_11_0, stufe_10_1, stufe_10_0};
-    if (!gelungen(fabrik_anlegen(fabrik)) || !gelungen(fabrik->adapter_aufzaehlen(0, adapter)) ||
-        !gelungen(geraet_anlegen(adapter.get(), anlegen_bgra, stufen, 3, geraet, stufe, kontext))) {
-        std::printf("  Aufnahme: kein Grafikgeraet\n");
+    Geraet g;
+    std::string text;
+    if (!g.anlegen(monitor_zum_fenster(reinterpret_cast<Fenstergriff>(spiel), monitor_sonst_naechster), text)) {
+        std::printf("  Aufnahme: %s\n", text.c_str());
         return;
     }
-    Ref<Mehrfadenschutz> schutz;
-    if (gelungen(geraet->mehrfadenschutz_abfragen(schutz)) && schutz) schutz->schutz_setzen(true);
     Aufnahme a;
-    std::string text;
-    if (!a.starten(geraet.get(), reinterpret_cast<Fenstergriff>(spiel), text)) {
+    if (!a.starten(g.geraet.get(), reinterpret_cast<Fenstergriff>(spiel), text)) {
         std::printf("  Aufnahme: %s\n", text.c_str());
         return;
     }

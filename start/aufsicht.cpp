@@ -13,7 +13,7 @@ constexpr std::uint32_t fensterwarten_ms = 500;
 // Aenderung des Launchers wirkt.
 constexpr double pruefabstand = 0.4;
 constexpr double nachschau = 0.1;
-constexpr std::uint32_t nachschau_ms = 100;
+constexpr std::uint32_t nachschau_ms = static_cast<std::uint32_t>(nachschau * 1000);
 constexpr double erster_bericht = 10.0;
 constexpr double berichtsabstand = 60.0;
 constexpr std::uint32_t neustartpause_ms = 1000;

@@ -23,6 +23,7 @@
 #include "selbsttest/schirmpruefung.h"
 #include "tests/plattform/grab.h"
 #include "tests/plattform/kindprozess.h"
+#include "tests/programm_windows/lauf_hilfen.h"
 
 namespace fs = std::filesystem;
 
@@ -165,12 +166,9 @@ std::string x_fenster(const char* titel) {
 }  // namespace
 
 TEST(Fenstermanager, UeberlagerungFolgtDemSpielUndEingabenErreichenEs) {
-    const fs::path ordner = windowsweg(KRANICH_ORDNER) / "fenstermanager";
-    std::error_code f;
-    fs::remove_all(ordner, f);
-    fs::create_directories(ordner);
+    const fs::path ordner = lauf::frischer_ordner("fenstermanager");
     const fs::path einstellungen = ordner / "launcher.ini", ausgabe = ordner / "ausgabe.txt";
-    std::ofstream(einstellungen) << "bild_an=1\r\nbild_pruefbild=1\r\n";
+    lauf::schreiben(einstellungen, "bild_an=1\r\nbild_pruefbild=1\r\n");
 
     WNDCLASSEXW k{};
     k.cbSize = sizeof k;
@@ -250,7 +248,7 @@ TEST(Fenstermanager, UeberlagerungFolgtDemSpielUndEingabenErreichenEs) {
 
     // Ein Spiel, das keine Nachrichten mehr abholt (haengt, laedt), haelt das Programm nicht auf:
     // es folgt weiter den Einstellungen und endet mit dem Abschalten.
-    std::ofstream(einstellungen, std::ios::trunc) << "bild_an=0\r\n";
+    lauf::schreiben(einstellungen, "bild_an=0\r\n");
     const int code = bild.abwarten(30 * 1000);  // der Faden des Spiels holt derweil nichts ab
     EXPECT_EQ(code, 0);
     const std::vector<std::string> zeilen = zeilen_lesen(ausgabe);
@@ -263,12 +261,9 @@ TEST(Fenstermanager, UeberlagerungFolgtDemSpielUndEingabenErreichenEs) {
 // Wine 10 mit Fenstermanager weiter auf Nachrichten, und das Programm wartet auf ihm nie: es
 // startet darauf und endet mit dem Abschalten.
 TEST(Fenstermanager, SchirmgrossesSpielAntwortetUndHaeltNichtsAuf) {
-    const fs::path ordner = windowsweg(KRANICH_ORDNER) / "fenstermanager_schirm";
-    std::error_code f;
-    fs::remove_all(ordner, f);
-    fs::create_directories(ordner);
+    const fs::path ordner = lauf::frischer_ordner("fenstermanager_schirm");
     const fs::path einstellungen = ordner / "launcher.ini", ausgabe = ordner / "ausgabe.txt";
-    std::ofstream(einstellungen) << "bild_an=1\r\n";
+    lauf::schreiben(einstellungen, "bild_an=1\r\n");
 
     WNDCLASSEXW k{};
     k.cbSize = sizeof k;
@@ -304,7 +299,7 @@ TEST(Fenstermanager, SchirmgrossesSpielAntwortetUndHaeltNichtsAuf) {
             if (z.rfind("Aufnahme laeuft", 0) == 0) return true;
         return false;
     }));
-    std::ofstream(einstellungen, std::ios::trunc) << "bild_an=0\r\n";
+    lauf::schreiben(einstellungen, "bild_an=0\r\n");
     EXPECT_TRUE(abwarten(30, [&] { return bild.abwarten(0) == 0; }));
     const std::vector<std::string> zeilen = zeilen_lesen(ausgabe);
     ASSERT_FALSE(zeilen.empty());
