@@ -13,6 +13,7 @@
 #include "selbsttest/ersatzfenster.h"
 #include "selbsttest/selbsttest.h"
 #include "start/aufsicht.h"
+#include "start/dpi.h"
 #include "start/endcodes.h"
 #include "start/omsi.h"
 #include "start/startangaben.h"
@@ -62,7 +63,13 @@ int einstieg(int anzahl, const char16_t* const* argumente) {
         return code_sonst_gescheitert;
     }
 
-    if (a.selbsttest_an) return selbsttest();
+    // Vor allem, was Fensterlagen liest oder setzt (auch im Selbsttest): ohne DPI-Bewusstsein pro
+    // Bildschirm rechnete Windows sie bei Anzeigeskalierung um, und die Ueberlagerung laege daneben.
+    const std::string dpi = dpi_zeile(plattform::dpi_bewusstsein_sichern());
+    if (a.selbsttest_an) {
+        if (!dpi.empty()) Protokoll::zeile("%s", dpi.c_str());
+        return selbsttest();
+    }
 
     const Windowsversion v = windowsversion_lesen();
     const Faehigkeiten f = faehigkeiten_pruefen();
@@ -74,6 +81,7 @@ int einstieg(int anzahl, const char16_t* const* argumente) {
     // Wo nicht die Aufnahme des Systems laeuft (unter Wine), sagt eine Zeile, welche und warum.
     if (const std::string weg = plattform::aufnahmeweg_beschreibung(); !weg.empty())
         Protokoll::zeile("Aufnahme %s.", weg.c_str());
+    if (!dpi.empty()) Protokoll::zeile("%s", dpi.c_str());
     if (a.umgebung_an) return 0;
 
     if (a.omsi_auto) a.omsi_pid = omsi_suchen();

@@ -317,6 +317,25 @@ TEST(Programm, AufnahmewegNachDerStartzeile) {
     }
 }
 
+// Wirkte das Manifest nicht (eine Kompatibilitaetseinstellung), sagen es die Startzeilen, auch
+// fuer --umgebung; der Selbsttest nennt es vor seinen Pruefpunkten.
+TEST(Programm, DpiZeileNachDenStartzeilen) {
+    const std::string o = frischer_ordner("dpi");
+    const auto e = im_kind([&] {
+        setenv("XDG_RUNTIME_DIR", o.c_str(), 1);
+        plattform::ersatz::angebot().dpi = {plattform::Dpibewusstsein::system, plattform::Dpibewusstsein::pro_bildschirm,
+                                            false};
+        const std::u16string a0 = u"Kranich-Bild", a1 = u"--umgebung";
+        const char16_t* argv[] = {a0.c_str(), a1.c_str(), nullptr};
+        return einstieg(2, argv);
+    });
+    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.zeilen(), (std::vector<std::string>{startzeile,
+                                                    "DPI: Das Programm lief nur systemweit DPI-bewusst (eine "
+                                                    "Kompatibilitaetseinstellung?) - jetzt pro Bildschirm fuer den "
+                                                    "Hauptfaden."}));
+}
+
 TEST(Programm, SucheFindetOmsiInJederSchreibweise) {
     const std::string o = frischer_ordner("suche");
     std::filesystem::copy_file("/bin/sleep", o + "/OMSI.EXE");
