@@ -28,9 +28,11 @@ std::uint64_t pruefsumme(const std::string& inhalt) {
 
 enum class Lesung { gelesen, fehlt, unlesbar, veraendert };
 
-// Liest die ganze Datei, wie 'blick' sie sah. Hat sie beim Oeffnen eine andere Groesse, liefert das
-// Lesen weniger Bytes oder sieht sie danach anders aus, schrieb jemand dazwischen: 'veraendert',
-// und der Inhalt gilt nicht (ein Launcher, der die Datei gerade geleert hat, schaltete sonst ab).
+// Liest die ganze Datei, wie 'blick' sie sah. Liefert das Lesen nicht so viele Bytes, wie der Blick
+// sagte, oder sieht die Datei danach anders aus, schrieb jemand dazwischen: 'veraendert', und der
+// Inhalt gilt nicht (ein Launcher, der die Datei gerade geleert hat, schaltete sonst ab). Beides
+// braucht es: bei groben Dateizeiten sieht eine geleerte und gleich gross neu geschriebene Datei
+// danach aus wie vorher, und eine gleich grosse halbe Datei liefert alle Bytes.
 Lesung inhalt_lesen(const std::u16string& pfad, const plattform::Dateistand& blick, std::string& inhalt,
                     std::string& grund) {
     plattform::Ref<plattform::Lesedatei> datei;
@@ -49,8 +51,6 @@ Lesung inhalt_lesen(const std::u16string& pfad, const plattform::Dateistand& bli
         grund = "groesser als 1 MiB";
         return Lesung::unlesbar;
     }
-    grund = "die Datei aendert sich beim Lesen";
-    if (groesse != blick.groesse) return Lesung::veraendert;
     inhalt.assign(static_cast<size_t>(groesse), '\0');
     std::uint32_t gelesen = 0;
     if (!datei->lesen(inhalt.data(), static_cast<std::uint32_t>(groesse), gelesen)) {
@@ -58,7 +58,9 @@ Lesung inhalt_lesen(const std::u16string& pfad, const plattform::Dateistand& bli
         return Lesung::unlesbar;
     }
     datei.freigeben();
-    if (gelesen != groesse || plattform::datei_stand(pfad) != blick) return Lesung::veraendert;
+    inhalt.resize(gelesen);
+    grund = "die Datei aendert sich beim Lesen";
+    if (gelesen != blick.groesse || plattform::datei_stand(pfad) != blick) return Lesung::veraendert;
     return Lesung::gelesen;
 }
 

@@ -296,21 +296,38 @@ TEST(Einstellungen, HalbGeschriebeneDateiGiltErstFertig) {
 TEST(Einstellungen, NeuerStandGiltAuchOhneNeueZeit) {
     namespace fs = std::filesystem;
     const std::string alt = "bild_an=1\nbild_schaerfe=35\n";
+    const std::string neu = "bild_an=1\nbild_schaerfe=60\n";
+    // Was der Launcher zuerst schreibt: ohne bild_an, genau so gross wie 'neu'.
+    const std::string gleich_gross_halb = "[Launcher]\nsprache=deutsch\n";
+    ASSERT_EQ(gleich_gross_halb.size(), neu.size());
+    enum class Danach {
+        nach_der_pruefung,      // der Launcher schreibt den fertigen Stand nach dieser Pruefung
+        mit_alter_zeit_sofort,  // noch bevor das Programm wieder hinsieht, mit der Zeit von 'neu'
+    };
     struct Fall {
         const char* name;
         std::string neu;
-        bool zeit_behalten;        // der neue Stand traegt die Schreibzeit des alten
-        const char* dazwischen;    // vor diesem Aufruf des Programms leert der Launcher die Datei
-        std::string fertig;        // danach schreibt er diesen Stand (leer: keinen)
-        const char* zeile;         // Schaerfe der einen Einstellungszeile
+        bool zeit_behalten;     // der neue Stand traegt die Schreibzeit des alten
+        const char* dazwischen;  // vor diesem Aufruf des Programms beginnt der Launcher einen Zug ...
+        std::string halb;       // ... und hat erst das geschrieben
+        std::string fertig;     // sein fertiger Stand (leer: keiner)
+        Danach danach;
+        const char* zeile;      // Schaerfe der einen Einstellungszeile
     };
     const Fall faelle[] = {
-        {"gleiche Zeit, andere Groesse", "bild_an=1\nbild_schaerfe=100\n", true, nullptr, "", "100"},
-        {"gleiche Zeit und Groesse, anderer Inhalt", "bild_an=1\nbild_schaerfe=60\n", true, nullptr, "", "60"},
-        {"geleert zwischen Freigabe und Oeffnen", "bild_an=1\nbild_schaerfe=60\n", false, "CreateFileW",
-         "bild_an=1\nbild_schaerfe=100\n", "100"},
-        {"geleert zwischen Groesse und Lesen", "bild_an=1\nbild_schaerfe=60\n", false, "ReadFile",
-         "bild_an=1\nbild_schaerfe=100\n", "100"},
+        {"gleiche Zeit, andere Groesse", "bild_an=1\nbild_schaerfe=100\n", true, nullptr, "", "",
+         Danach::nach_der_pruefung, "100"},
+        {"gleiche Zeit und Groesse, anderer Inhalt", neu, true, nullptr, "", "", Danach::nach_der_pruefung, "60"},
+        {"geleert zwischen Freigabe und Oeffnen", neu, false, "CreateFileW", "", "bild_an=1\nbild_schaerfe=100\n",
+         Danach::nach_der_pruefung, "100"},
+        {"geleert zwischen Groesse und Lesen", neu, false, "ReadFile", "", "bild_an=1\nbild_schaerfe=100\n",
+         Danach::nach_der_pruefung, "100"},
+        // Alle Bytes kommen an, nur die Zeit danach verraet den halben Stand.
+        {"gleich gross halb geschrieben beim Lesen", neu, false, "ReadFile", gleich_gross_halb,
+         "bild_an=1\nbild_schaerfe=100\n", Danach::nach_der_pruefung, "100"},
+        // Grobe Zeit: danach sieht die Datei aus wie beim Blick, nur die gelesenen Bytes fehlen.
+        {"geleert beim Lesen, gleich gross mit gleicher Zeit fertig", neu, false, "ReadFile", "",
+         "bild_an=1\nbild_schaerfe=70\n", Danach::mit_alter_zeit_sofort, "70"},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -329,17 +346,26 @@ TEST(Einstellungen, NeuerStandGiltAuchOhneNeueZeit) {
             if (!f.zeit_behalten) kurz_warten();
             schreiben(datei, f.neu);
             if (f.zeit_behalten) fs::last_write_time(datei, zeit);
-            bool geleert = false;
+            const auto zeit_neu = fs::last_write_time(datei);
+            bool begonnen = false, fertig = f.fertig.empty();
             if (f.dazwischen)
                 plattform::ersatz::beim_aufruf(f.dazwischen, [&] {
-                    schreiben(datei, "");
-                    geleert = true;
+                    kurz_warten();
+                    schreiben(datei, f.halb);
+                    begonnen = true;
+                    if (f.danach == Danach::mit_alter_zeit_sofort)
+                        plattform::ersatz::beim_aufruf("GetFileAttributesExW", [&] {
+                            schreiben(datei, f.fertig);
+                            fs::last_write_time(datei, zeit_neu);
+                            fertig = true;
+                        });
                 });
-            bool fertig = f.fertig.empty();
             for (int i = 0; i < 8; ++i) {
                 einstellungen_pruefen(w);
                 if (aktuell.an != 1) return 92;  // ein halber Stand hat abgeschaltet
-                if (geleert && !fertig) {
+                if (begonnen && !fertig) {
+                    // Der Launcher schreibt gerade: bald wieder hinsehen.
+                    if (!w.nachschauen) return 93;
                     kurz_warten();
                     schreiben(datei, f.fertig);
                     fertig = true;

@@ -235,17 +235,21 @@ TEST(Programm, GesperrteEinstellungenBeimStart) {
     struct Fall {
         const char* name;
         int sperren;  // so viele Versuche, die Datei zu oeffnen, scheitern (-1: alle)
+        // Hinter der Sperre schreibt der Launcher in Zuegen: beim zweiten Blick steht erst der
+        // Abschnitt ohne bild_an da, beim dritten der fertige Stand.
+        bool in_zuegen;
         int code;
         std::vector<std::string> zeilen;
     };
     const std::string o = frischer_ordner("einstellungen-start-gesperrt");
     const std::string datei = o + "/settings.ini";
-    std::ofstream(datei) << "bild_an=1\nbild_schaerfe=60\n";
+    const std::string fertig = "bild_an=1\nbild_schaerfe=60\n";
     const std::string sechzig =
         "Einstellungen: Farbe und Belichtung an, Ueberstrahlen an, Kantenglaettung an, Schaerfen 60 %";
     const Fall faelle[] = {
-        {"gesperrt, dann frei", 3, 0, {startzeile, sechzig, "Ende: OMSI beendet."}},
-        {"gesperrt fuer immer", -1, 10,
+        {"gesperrt, dann frei", 3, false, 0, {startzeile, sechzig, "Ende: OMSI beendet."}},
+        {"gesperrt und in Zuegen geschrieben", 1, true, 0, {startzeile, sechzig, "Ende: OMSI beendet."}},
+        {"gesperrt fuer immer", -1, false, 10,
          {startzeile, "Einstellungsdatei nicht lesbar: " + datei +
                           " (0x80070020 The process cannot access the file because it is being used by another "
                           "process.) - die Bildverbesserung startet nicht."}},
@@ -254,8 +258,20 @@ TEST(Programm, GesperrteEinstellungenBeimStart) {
         SCOPED_TRACE(f.name);
         const auto e = im_kind([&] {
             setenv("XDG_RUNTIME_DIR", o.c_str(), 1);
+            std::ofstream(datei, std::ios::trunc) << fertig;
             Wartekind spiel;
             plattform::ersatz::stoerung_setzen("CreateFileW", plattform::aus_win32(32), f.sperren);
+            int blicke = 0;
+            if (f.in_zuegen)
+                plattform::ersatz::beim_aufruf(
+                    "GetFileAttributesExW",
+                    [&] {
+                        ++blicke;
+                        if (blicke != 2 && blicke != 3) return;
+                        usleep(20000);  // eine Schreibzeit, die sich sicher unterscheidet
+                        std::ofstream(datei, std::ios::trunc) << (blicke == 2 ? "[Launcher]\nsprache=de\n" : fertig);
+                    },
+                    -1);
             // Das Spiel hat nie ein Fenster; es endet, waehrend die Ueberwachung darauf wartet.
             std::thread ende([&] {
                 usleep(1500000);
