@@ -46,17 +46,27 @@ static_assert(offsetof(Einstellungen, verfahren) == 32);
 static_assert(offsetof(Einstellungen, rauschen) == 84);
 static_assert(sizeof(Einstellungen) == 88);
 
-// Zustand des Nachlesens: Pfad, Schreibzeit der zuletzt gelesenen Datei (0: keine), der
-// laufende Datensatz und der Schalter --erzwingen.
+// Was ein gelungenes Lesen von der Datei sah: Schreibzeit und Groesse wie plattform::Dateistand
+// und eine Pruefsumme des Inhalts. Zeit 0: nichts gelesen.
+struct Lesestand {
+    std::uint64_t zeit = 0;
+    std::uint64_t groesse = 0;
+    std::uint64_t pruefsumme = 0;
+    friend bool operator==(const Lesestand&, const Lesestand&) = default;
+};
+
+// Zustand des Nachlesens: Pfad, was das letzte gelungene Lesen sah, der laufende Datensatz und
+// der Schalter --erzwingen.
 struct Einstellungswache {
     const std::u16string& pfad;
-    std::uint64_t zeit_gesehen;
+    Lesestand gelesen;
     Einstellungen& aktuell;
     const bool& erzwingen;
     // Ein neuer Stand der Datei, der beim naechsten Blick noch gleich sein muss, bevor er gilt:
     // ein Launcher, der die Datei in mehreren Zuegen schreibt, soll nicht mittendrin gelesen werden.
+    // Die Pruefsumme zaehlt nur, wo Zeit und Groesse die des Gelesenen sind.
     bool vorgemerkt = false;
-    plattform::Dateistand vorgemerkt_stand{};
+    Lesestand vorgemerkt_stand{};
     // Nach einer Pruefung: ein neuer Stand ist vorgemerkt, der zweite Blick soll bald folgen.
     bool nachschauen = false;
 };
@@ -70,7 +80,17 @@ bool einstellungen_lesen(const std::u16string& pfad, Einstellungen& ziel);
 Einstellungen einstellungen_zerlegen(const std::string& inhalt);
 std::uint64_t einstellungen_dateizeit(const std::u16string& pfad);
 void einstellungen_zeile(const Einstellungen& e);
-// Liest nach, wenn sich die Datei geaendert hat und beim vorigen Blick schon so aussah (gleiche
-// Zeit, gleiche Groesse); true, wenn sich der Datensatz aenderte. Gesehen ist eine Zeit erst, wenn
-// das Lesen gelang: eine gerade gesperrte Datei wird bei der naechsten Pruefung wieder versucht.
+
+enum class Ladeergebnis { gelesen, fehlt, unlesbar };
+// Das Lesen beim Start. Fehlt die Datei, bleibt der Datensatz, wie er ist. Ist sie da, aber nicht
+// lesbar (gesperrt, mitten im Schreiben), wird sie etwa eine Sekunde lang wieder versucht, jedesmal
+// erst, wenn zwei Blicke im Abstand von 100 ms gleich sind; 'grund' sagt dann, woran es zuletzt
+// scheiterte. Bei Erfolg: der Datensatz und 'stand' fuer die Wache.
+Ladeergebnis einstellungen_laden(const std::u16string& pfad, Einstellungen& ziel, Lesestand& stand,
+                                 std::string& grund);
+// Liest nach, wenn sich die Datei geaendert hat und beim vorigen Blick schon so aussah; true, wenn
+// sich der Datensatz aenderte. Zeit und Groesse wie beim letzten Lesen genuegen nicht: dann
+// entscheidet die Pruefsumme des Inhalts. Gelesen ist ein Stand erst, wenn das Lesen gelang und
+// die Datei dabei so blieb, wie der Blick sie sah; sonst bleibt die Aenderung offen, und eine
+// spaetere Pruefung liest sie.
 bool einstellungen_pruefen(Einstellungswache& wache);

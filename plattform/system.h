@@ -149,6 +149,24 @@ Ergebnis prozess_oeffnen(std::uint32_t zugriff, std::uint32_t kennung, Ref<Proze
 // FormatMessageW aus dem System, Sprache 0; leer, wenn das System keinen Text hat.
 Breittext systemmeldung(std::uint32_t code);
 
+// --- Bildschirmskalierung ------------------------------------------------------------
+// Wie der Faden Fensterlagen sieht. Nur "pro Bildschirm" bekommt echte Bildpunkte; sonst rechnet
+// Windows bei einer Anzeigeskalierung ueber 100 % Klientrechtecke und ClientToScreen um, die
+// Rahmen der Aufnahme aber nicht, und die Ueberlagerung laege neben dem Spiel.
+enum class Dpibewusstsein : std::uint8_t { unbekannt, keins, system, pro_bildschirm };
+struct Dpilage {
+    Dpibewusstsein vorher = Dpibewusstsein::unbekannt;  // wie der Faden beim Start war
+    Dpibewusstsein jetzt = Dpibewusstsein::unbekannt;   // nach dem Versuch, es zu aendern
+    bool prozess = false;  // gesetzt fuer den ganzen Prozess (sonst, wenn ueberhaupt, nur fuer den Faden)
+};
+// GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()). Ist der Faden nicht pro
+// Bildschirm (eine Kompatibilitaetseinstellung der exe oder eine vom Launcher geerbte),
+// SetProcessDpiAwarenessContext mit Version 2, dann 1; verweigert Windows das (die Vorgabe des
+// Prozesses steht schon fest), SetThreadDpiAwarenessContext ebenso. Die Funktionen gibt es erst ab
+// Windows 10 1607 und werden darum zur Laufzeit gesucht; fehlen sie: unbekannt, nichts geschieht.
+// Vor jedem Aufruf, der Fensterlagen liest oder setzt.
+Dpilage dpi_bewusstsein_sichern();
+
 // --- Windows-Version und Aufnahmefaehigkeiten ------------------------------------
 struct Versionsangabe {
     std::uint32_t haupt = 0, neben = 0, build = 0;

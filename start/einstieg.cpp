@@ -13,6 +13,7 @@
 #include "selbsttest/ersatzfenster.h"
 #include "selbsttest/selbsttest.h"
 #include "start/aufsicht.h"
+#include "start/dpi.h"
 #include "start/endcodes.h"
 #include "start/omsi.h"
 #include "start/startangaben.h"
@@ -62,7 +63,13 @@ int einstieg(int anzahl, const char16_t* const* argumente) {
         return code_sonst_gescheitert;
     }
 
-    if (a.selbsttest_an) return selbsttest();
+    // Vor allem, was Fensterlagen liest oder setzt (auch im Selbsttest): ohne DPI-Bewusstsein pro
+    // Bildschirm rechnete Windows sie bei Anzeigeskalierung um, und die Ueberlagerung laege daneben.
+    const std::string dpi = dpi_zeile(plattform::dpi_bewusstsein_sichern());
+    if (a.selbsttest_an) {
+        if (!dpi.empty()) Protokoll::zeile("%s", dpi.c_str());
+        return selbsttest();
+    }
 
     const Windowsversion v = windowsversion_lesen();
     const Faehigkeiten f = faehigkeiten_pruefen();
@@ -74,6 +81,7 @@ int einstieg(int anzahl, const char16_t* const* argumente) {
     // Wo nicht die Aufnahme des Systems laeuft (unter Wine), sagt eine Zeile, welche und warum.
     if (const std::string weg = plattform::aufnahmeweg_beschreibung(); !weg.empty())
         Protokoll::zeile("Aufnahme %s.", weg.c_str());
+    if (!dpi.empty()) Protokoll::zeile("%s", dpi.c_str());
     if (a.umgebung_an) return 0;
 
     if (a.omsi_auto) a.omsi_pid = omsi_suchen();
@@ -98,14 +106,24 @@ int einstieg(int anzahl, const char16_t* const* argumente) {
     }
 
     if (a.einstellungen_pfad.empty()) a.einstellungen_pfad = einstellungen_standardpfad();
-    // Erst die Dateizeit, dann lesen: eine Aenderung zwischen beiden traegt eine neuere Zeit
-    // und wird bei der naechsten Pruefung gelesen. Umgekehrt gaelte sie als schon gelesen.
-    // Scheitert das Lesen (die Datei gerade gesperrt), gilt keine Zeit als gesehen: die erste
-    // Pruefung liest dann nach.
-    const std::uint64_t zeit = einstellungen_dateizeit(a.einstellungen_pfad);
+    // Eine Datei, die fehlt, laesst die Vorgaben stehen (also aus). Eine, die da ist, aber sich
+    // nicht lesen laesst, ist etwas anderes: sie koennte "an" sagen. Ohne --erzwingen endet der
+    // Start dann mit eigenem Code; mit --erzwingen laeuft er mit den Vorgaben, und die Wache liest
+    // die Datei, sobald es geht.
     Einstellungen e;
-    const std::uint64_t gesehen = einstellungen_lesen(a.einstellungen_pfad, e) ? zeit : 0;
-    Einstellungswache wache{a.einstellungen_pfad, gesehen, e, a.erzwingen};
+    Lesestand gelesen;
+    std::string grund;
+    if (einstellungen_laden(a.einstellungen_pfad, e, gelesen, grund) == Ladeergebnis::unlesbar) {
+        const std::string datei = utf8(a.einstellungen_pfad);
+        if (!a.erzwingen) {
+            Protokoll::zeile("Einstellungsdatei nicht lesbar: %s (%s) - die Bildverbesserung startet nicht.",
+                             datei.c_str(), grund.c_str());
+            return code_einstellungen_unlesbar;
+        }
+        Protokoll::zeile("Einstellungsdatei noch nicht lesbar: %s (%s) - bis sie es ist, gelten die Vorgaben.",
+                         datei.c_str(), grund.c_str());
+    }
+    Einstellungswache wache{a.einstellungen_pfad, gelesen, e, a.erzwingen};
 
     if (a.erzwingen) {
         e.an = 1;

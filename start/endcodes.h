@@ -20,3 +20,7 @@ constexpr int code_zu_viele_neustarts = 7;
 constexpr int code_notausgang = 8;
 // Ein Ende ohne eigenen Code: COM laesst sich nicht starten oder das Ersatzfenster entsteht nicht.
 constexpr int code_sonst_gescheitert = 9;
+// Die Einstellungsdatei ist da, laesst sich beim Start aber auch nach einer Sekunde nicht lesen
+// (gesperrt, keine Rechte, zu gross). Nicht 0: der Launcher hielte das fuer "bild_an ist aus",
+// obwohl die Datei vielleicht "an" sagt.
+constexpr int code_einstellungen_unlesbar = 10;

@@ -19,6 +19,7 @@ Breittext systemmeldung(std::uint32_t code) {
         {0x80070003u, u"The system cannot find the path specified.\r\n"},
         {0x80070005u, u"Access is denied.\r\n"},
         {0x80070006u, u"The handle is invalid.\r\n"},
+        {0x80070020u, u"The process cannot access the file because it is being used by another process.\r\n"},
         {0x8007000Eu, u"Not enough memory resources are available to complete this operation.\r\n"},
         {0x80070057u, u"The parameter is incorrect.\r\n"},
         {0x80004001u, u"Not implemented\r\n"},

@@ -18,6 +18,16 @@ std::vector<Stoerung>& liste() {
     return l;
 }
 
+struct Handlung {
+    std::string aufruf;
+    std::function<void()> tun;
+    int anzahl;
+};
+std::vector<Handlung>& handlungen() {
+    static std::vector<Handlung> h;
+    return h;
+}
+
 struct Mitschrift {
     bool an = false;
     std::vector<std::string> namen;
@@ -34,9 +44,15 @@ void stoerung_setzen(const char* aufruf, Ergebnis code, int anzahl, int danach) 
     liste().push_back({aufruf, code, anzahl, danach});
 }
 
+void beim_aufruf(const char* aufruf, std::function<void()> tun, int anzahl) {
+    std::lock_guard<std::mutex> g(sperre);
+    handlungen().push_back({aufruf, std::move(tun), anzahl});
+}
+
 void stoerungen_aufheben() {
     std::lock_guard<std::mutex> g(sperre);
     liste().clear();
+    handlungen().clear();
     mitschrift() = {};
 }
 
@@ -51,6 +67,19 @@ std::vector<std::string> mitgeschriebene_aufrufe() {
 }
 
 Ergebnis stoerung(const char* aufruf) {
+    // Die Handlung laeuft ohne die Sperre: sie darf selbst Aufrufe des Ersatzes machen.
+    std::function<void()> tun;
+    {
+        std::lock_guard<std::mutex> g(sperre);
+        auto& h = handlungen();
+        for (auto it = h.begin(); it != h.end(); ++it) {
+            if (it->aufruf != aufruf) continue;
+            tun = it->tun;
+            if (it->anzahl > 0 && --it->anzahl == 0) h.erase(it);
+            break;
+        }
+    }
+    if (tun) tun();
     std::lock_guard<std::mutex> g(sperre);
     if (mitschrift().an) mitschrift().namen.push_back(aufruf);
     auto& l = liste();

@@ -376,6 +376,8 @@ Ergebnis aufnahme_unterstuetzt(bool& ja) {
 
 std::string aufnahmeweg_beschreibung() { return ersatz::angebot().aufnahmeweg; }
 
+Dpilage dpi_bewusstsein_sichern() { return ersatz::angebot().dpi; }
+
 Ergebnis eigenschaft_vorhanden(const char16_t* typ, const char16_t* eigenschaft, bool& ja) {
     if (Ergebnis e = ersatz::stoerung("IsPropertyPresent")) return e;
     const auto& a = ersatz::angebot();

@@ -95,15 +95,15 @@ Szene::Szene(const std::string& ordner, bool mit_launcher, bool erzwingen_)
     // ging), bricht ihr Kindprozess nach einer Minute ab, statt den ganzen Testlauf aufzuhalten.
     alarm(60);
     einstellungen_schreiben(datei, "[Launcher]\nsprache=de\nbild_an=1\n");
-    einstellungen_lesen(pfad, einstellungen);
+    std::string grund;
+    einstellungen_laden(pfad, einstellungen, gelesen, grund);
     if (erzwingen) einstellungen.an = 1;
-    zeit_gesehen = einstellungen_dateizeit(pfad);
     if (mit_launcher) launcher = std::make_unique<Wartekind>();
     prozesse_oeffnen(spiel.kennung(), launcher ? launcher->kennung() : 0, griffe);
 }
 
 int Szene::fuehren() {
-    Einstellungswache wache{pfad, zeit_gesehen, einstellungen, erzwingen};
+    Einstellungswache wache{pfad, gelesen, einstellungen, erzwingen};
     Aufsichtsteile teile{takt, [this]() -> std::unique_ptr<Lauf> {
                              if (echte_ablaeufe) return std::make_unique<Stoerlauf>(takt, buch);
                              return std::make_unique<Probelauf>(takt, buch);

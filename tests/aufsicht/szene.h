@@ -92,7 +92,7 @@ struct Szene {
     std::u16string pfad;
     bool erzwingen;
     Einstellungen einstellungen;
-    std::uint64_t zeit_gesehen = 0;  // wie beim Start des Programms gelesen
+    Lesestand gelesen;  // wie beim Start des Programms gelesen
     Wartekind spiel;
     std::unique_ptr<Wartekind> launcher;
     Prozessgriffe griffe;

@@ -78,6 +78,41 @@ TEST_F(Zeichnen, VerworfenePunkteSetzenKeineSchablone) {
     EXPECT_EQ(px[8], 255);
 }
 
+// Laesst sich der Rahmen aus Ziel und Tiefe einmal nicht anlegen (Vulkan ohne Speicher), faellt
+// genau diese Zeichnung aus, und das wird gemeldet wie ein Fund der Pruefschichten. Der naechste
+// Draw mit demselben Paar versucht es neu: ein gemerkter Fehlschlag hielte die Kantenglaettung, die
+// als einzige mit Tiefe zeichnet, still und fuer immer aus.
+TEST_F(Zeichnen, RahmenOhneSpeicherWirdGemeldetUndWiederVersucht) {
+    auto t = textur(2, 1, format_r8g8b8a8_unorm);
+    auto z = ziel(t.get());
+    auto tiefe = textur(2, 1, format_d24_unorm_s8_uint, nullptr, 0, bindung_tiefe);
+    ASSERT_TRUE(tiefe);
+    Ref<Tiefenansicht> ansicht;
+    ASSERT_EQ(geraet->tiefenansicht_anlegen(tiefe.get(), ansicht), s_ok);
+    const float schwarz[4] = {0, 0, 0, 0};
+    kontext->ziel_leeren(z.get(), schwarz);
+    kontext->tiefe_leeren(ansicht.get(), leeren_tiefe | leeren_schablone, 1.0f, 0);
+    vorbereiten(z.get(), 2, 1);
+    kontext->ziel_mit_tiefe_setzen(z.get(), ansicht.get());
+    auto wert = ps(gpu_probe::Programm::wert_ps);
+    kontext->pixelprogramm_setzen(wert.get());
+    wechsel(1, 0, 0, 1);
+
+    ersatz::stoerung_setzen("vkCreateFramebuffer", e_outofmemory);
+    const int vorher = ersatz::vulkan_pruefmeldungen();
+    sichtbereich(0, 1, 1);
+    kontext->zeichnen(3, 0);
+    EXPECT_EQ(ersatz::vulkan_pruefmeldungen(), vorher + 1);
+    meldungen_vorher += 1;  // diese eine Meldung ist gewollt
+    sichtbereich(1, 1, 1);
+    kontext->zeichnen(3, 0);
+    ersatz::stoerungen_aufheben();
+    const auto px = lesen(t.get());
+    ASSERT_EQ(px.size(), 8u);
+    EXPECT_EQ(px[0], 0) << "die Zeichnung ohne Rahmen hat doch gezeichnet";
+    EXPECT_EQ(px[4], 255) << "nach einem Fehlschlag zeichnet nichts mehr mit diesem Paar";
+}
+
 // Direct3D 11 weist ab, was Wine durchlaesst: eine Tiefe mit Schablone, die zugleich Quelle
 // sein soll (das ginge nur ueber ein Format ohne Typ), eine Tiefenansicht auf einer Farbtextur
 // und Werte ausserhalb der Aufzaehlungen.

@@ -144,7 +144,7 @@ TEST(Einstellungen, PruefenFolgtDerDatei) {
         Einstellungen aktuell;
         aktuell.an = 1;
         bool erzwingen = false;
-        Einstellungswache w{pfad, 0, aktuell, erzwingen};
+        Einstellungswache w{pfad, {}, aktuell, erzwingen};
         int fehler = 0;
         auto pruefe = [&](bool erwartet, const char* schritt, bool nachschauen = false) {
             if (einstellungen_pruefen(w) != erwartet || w.nachschauen != nachschauen) {
@@ -232,7 +232,7 @@ TEST(Einstellungen, GescheitertesLesenHoltDieAenderungNach) {
             const std::u16string pfad = breit(datei);
             Einstellungen aktuell;
             bool erzwingen = false;
-            Einstellungswache w{pfad, 0, aktuell, erzwingen};
+            Einstellungswache w{pfad, {}, aktuell, erzwingen};
             schreiben(datei, "bild_an=1\n");
             einstellungen_pruefen(w);
             if (!einstellungen_pruefen(w) || aktuell.an != 1) return 91;
@@ -268,7 +268,11 @@ TEST(Einstellungen, HalbGeschriebeneDateiGiltErstFertig) {
             aktuell.an = 1;
             bool erzwingen = false;
             schreiben(datei, "[Launcher]\nsprache=de\nbild_an=1\nbild_schaerfe=60\n");
-            Einstellungswache w{pfad, einstellungen_dateizeit(pfad), aktuell, erzwingen};
+            Lesestand gelesen;
+            std::string grund;
+            Einstellungen start;
+            if (einstellungen_laden(pfad, start, gelesen, grund) != Ladeergebnis::gelesen) return 90;
+            Einstellungswache w{pfad, gelesen, aktuell, erzwingen};
             kurz_warten();
             schreiben(datei, halb);
             if (einstellungen_pruefen(w) || !w.nachschauen) return 91;
@@ -281,5 +285,97 @@ TEST(Einstellungen, HalbGeschriebeneDateiGiltErstFertig) {
         EXPECT_EQ(e.code, 0) << e.ausgabe;
         EXPECT_EQ(e.zeilen(), (std::vector<std::string>{"Einstellungen: Farbe und Belichtung an, Ueberstrahlen an, "
                                                         "Kantenglaettung an, Schaerfen 40 %"}));
+    }
+}
+
+// Was der Launcher schreibt, geht nicht verloren und wird nicht falsch gelesen, auch wo die
+// Schreibzeit nichts verraet (grobe Dateizeiten wie FAT32 mit 2 s, Vorlagen, die beim Kopieren
+// ihre Zeit behalten) und wo er seinen naechsten Zug beginnt, waehrend das Programm liest. Jede
+// Zeile: eine gelesene Datei mit 35 % Schaerfe, dann ein neuer Stand; nie darf ein halber Stand
+// abschalten, und am Ende gilt der fertige Stand mit genau einer Einstellungszeile.
+TEST(Einstellungen, NeuerStandGiltAuchOhneNeueZeit) {
+    namespace fs = std::filesystem;
+    const std::string alt = "bild_an=1\nbild_schaerfe=35\n";
+    const std::string neu = "bild_an=1\nbild_schaerfe=60\n";
+    // Was der Launcher zuerst schreibt: ohne bild_an, genau so gross wie 'neu'.
+    const std::string gleich_gross_halb = "[Launcher]\nsprache=deutsch\n";
+    ASSERT_EQ(gleich_gross_halb.size(), neu.size());
+    enum class Danach {
+        nach_der_pruefung,      // der Launcher schreibt den fertigen Stand nach dieser Pruefung
+        mit_alter_zeit_sofort,  // noch bevor das Programm wieder hinsieht, mit der Zeit von 'neu'
+    };
+    struct Fall {
+        const char* name;
+        std::string neu;
+        bool zeit_behalten;     // der neue Stand traegt die Schreibzeit des alten
+        const char* dazwischen;  // vor diesem Aufruf des Programms beginnt der Launcher einen Zug ...
+        std::string halb;       // ... und hat erst das geschrieben
+        std::string fertig;     // sein fertiger Stand (leer: keiner)
+        Danach danach;
+        const char* zeile;      // Schaerfe der einen Einstellungszeile
+    };
+    const Fall faelle[] = {
+        {"gleiche Zeit, andere Groesse", "bild_an=1\nbild_schaerfe=100\n", true, nullptr, "", "",
+         Danach::nach_der_pruefung, "100"},
+        {"gleiche Zeit und Groesse, anderer Inhalt", neu, true, nullptr, "", "", Danach::nach_der_pruefung, "60"},
+        {"geleert zwischen Freigabe und Oeffnen", neu, false, "CreateFileW", "", "bild_an=1\nbild_schaerfe=100\n",
+         Danach::nach_der_pruefung, "100"},
+        {"geleert zwischen Groesse und Lesen", neu, false, "ReadFile", "", "bild_an=1\nbild_schaerfe=100\n",
+         Danach::nach_der_pruefung, "100"},
+        // Alle Bytes kommen an, nur die Zeit danach verraet den halben Stand.
+        {"gleich gross halb geschrieben beim Lesen", neu, false, "ReadFile", gleich_gross_halb,
+         "bild_an=1\nbild_schaerfe=100\n", Danach::nach_der_pruefung, "100"},
+        // Grobe Zeit: danach sieht die Datei aus wie beim Blick, nur die gelesenen Bytes fehlen.
+        {"geleert beim Lesen, gleich gross mit gleicher Zeit fertig", neu, false, "ReadFile", "",
+         "bild_an=1\nbild_schaerfe=70\n", Danach::mit_alter_zeit_sofort, "70"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const std::string ordner = frischer_ordner("ohne-zeit");
+        const std::string datei = ordner + "/settings.ini";
+        const std::u16string pfad = breit(datei);
+        const auto e = im_kind([&]() -> int {
+            Einstellungen aktuell;
+            bool erzwingen = false;
+            Einstellungswache w{pfad, {}, aktuell, erzwingen};
+            schreiben(datei, alt);
+            einstellungen_pruefen(w);
+            if (!einstellungen_pruefen(w) || aktuell.schaerfe != 0.35f) return 91;
+            std::printf("gelesen\n");
+            const auto zeit = fs::last_write_time(datei);
+            if (!f.zeit_behalten) kurz_warten();
+            schreiben(datei, f.neu);
+            if (f.zeit_behalten) fs::last_write_time(datei, zeit);
+            const auto zeit_neu = fs::last_write_time(datei);
+            bool begonnen = false, fertig = f.fertig.empty();
+            if (f.dazwischen)
+                plattform::ersatz::beim_aufruf(f.dazwischen, [&] {
+                    kurz_warten();
+                    schreiben(datei, f.halb);
+                    begonnen = true;
+                    if (f.danach == Danach::mit_alter_zeit_sofort)
+                        plattform::ersatz::beim_aufruf("GetFileAttributesExW", [&] {
+                            schreiben(datei, f.fertig);
+                            fs::last_write_time(datei, zeit_neu);
+                            fertig = true;
+                        });
+                });
+            for (int i = 0; i < 8; ++i) {
+                einstellungen_pruefen(w);
+                if (aktuell.an != 1) return 92;  // ein halber Stand hat abgeschaltet
+                if (begonnen && !fertig) {
+                    // Der Launcher schreibt gerade: bald wieder hinsehen.
+                    if (!w.nachschauen) return 93;
+                    kurz_warten();
+                    schreiben(datei, f.fertig);
+                    fertig = true;
+                }
+            }
+            return 0;
+        });
+        EXPECT_EQ(e.code, 0) << e.ausgabe;
+        const std::string zeile = "Einstellungen: Farbe und Belichtung an, Ueberstrahlen an, Kantenglaettung an, "
+                                  "Schaerfen ";
+        EXPECT_EQ(e.zeilen(), (std::vector<std::string>{zeile + "35 %", "gelesen", zeile + f.zeile + " %"}));
     }
 }

@@ -6,6 +6,7 @@
 #include "grafik/faehigkeiten.h"
 #include "plattform/ersatz/angebot.h"
 #include "plattform/ersatz/stoerung.h"
+#include "start/dpi.h"
 #include "start/omsi.h"
 #include "start/startangaben.h"
 
@@ -123,4 +124,29 @@ TEST(Omsi, OeffnenUndSuchenBeiFehlern) {
     plattform::ersatz::stoerung_setzen("CreateToolhelp32Snapshot", plattform::e_fail);
     EXPECT_EQ(omsi_suchen(), 0u);
     plattform::ersatz::stoerungen_aufheben();
+}
+
+// Eine Zeile nur, wo das Manifest nicht wirkte: was war, und ob es jetzt stimmt.
+TEST(Dpi, ZeileNurWennDasManifestNichtWirkte) {
+    using enum plattform::Dpibewusstsein;
+    struct Fall {
+        plattform::Dpilage lage;
+        std::string zeile;
+    };
+    const std::string kompatibel = " (eine Kompatibilitaetseinstellung?)";
+    const Fall faelle[] = {
+        {{pro_bildschirm, pro_bildschirm, false}, ""},
+        {{unbekannt, unbekannt, false}, ""},
+        {{keins, pro_bildschirm, true},
+         "DPI: Das Programm lief ohne DPI-Bewusstsein" + kompatibel + " - jetzt pro Bildschirm fuer den ganzen Prozess."},
+        {{system, pro_bildschirm, false},
+         "DPI: Das Programm lief nur systemweit DPI-bewusst" + kompatibel + " - jetzt pro Bildschirm fuer den Hauptfaden."},
+        {{keins, keins, false},
+         "DPI: Das Programm lief ohne DPI-Bewusstsein" + kompatibel +
+             " und laesst sich nicht umstellen - bei Anzeigeskalierung ueber 100 % liegt das Bild neben OMSI."},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.zeile);
+        EXPECT_EQ(dpi_zeile(f.lage), f.zeile);
+    }
 }

@@ -91,6 +91,24 @@ std::string sofort_marke;
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(60));
 }
 
+#ifdef _WIN32
+// Als Kindprozess: legt die Vorgabe des DPI-Bewusstseins fest, wie es eine Kompatibilitaets-
+// einstellung taete ("frei": nichts festgelegt, wie eine exe ohne Manifest), sichert es dann wie
+// das Programm und meldet im Exit-Code 1000 + vorher * 100 + jetzt * 10 + (fuer den Prozess: 1).
+int dpi_pruefen(const char* vorgabe) {
+    using ProzessSetzen = BOOL(WINAPI*)(HANDLE);
+    const auto prozess = reinterpret_cast<ProzessSetzen>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
+    const INT_PTR kontext = std::strcmp(vorgabe, "keins") == 0    ? -1
+                            : std::strcmp(vorgabe, "system") == 0 ? -2
+                            : std::strcmp(vorgabe, "pro") == 0    ? -4
+                                                                  : 0;
+    if (kontext != 0 && (!prozess || !prozess(reinterpret_cast<HANDLE>(kontext)))) return 1;
+    const plattform::Dpilage lage = plattform::dpi_bewusstsein_sichern();
+    return 1000 + static_cast<int>(lage.vorher) * 100 + static_cast<int>(lage.jetzt) * 10 + (lage.prozess ? 1 : 0);
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,6 +118,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 3 && std::strcmp(argv[1], "--sofort-beenden") == 0) sofort_beenden_lassen(argv[2]);
+#ifdef _WIN32
+    if (argc == 3 && std::strcmp(argv[1], "--dpi") == 0) return dpi_pruefen(argv[2]);
+#endif
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

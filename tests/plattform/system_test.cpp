@@ -357,3 +357,41 @@ TEST(Windows, VersionUndKonsole) {
     EXPECT_FALSE(ausgabe_ist_konsole());
     EXPECT_TRUE(gelungen(com_starten()));
 }
+
+// Das DPI-Bewusstsein, das der Prozess wirklich hat. Der Ersatz kennt keine Skalierung: er meldet
+// "pro Bildschirm" und tut nichts. Unter Windows je ein frischer Prozess (die Vorgabe eines
+// Prozesses laesst sich nur einmal festlegen), dessen Vorgabe vorher festgelegt wird wie durch eine
+// Kompatibilitaetseinstellung; danach muss der Faden, der die Fenster anlegt, pro Bildschirm sein.
+TEST(Dpi, FadenIstDanachProBildschirm) {
+    const auto code = [](Dpibewusstsein vorher, Dpibewusstsein jetzt, bool prozess) {
+        return 1000 + static_cast<int>(vorher) * 100 + static_cast<int>(jetzt) * 10 + (prozess ? 1 : 0);
+    };
+#ifndef _WIN32
+    const Dpilage lage = dpi_bewusstsein_sichern();
+    EXPECT_EQ(lage.vorher, Dpibewusstsein::pro_bildschirm);
+    EXPECT_EQ(lage.jetzt, Dpibewusstsein::pro_bildschirm);
+    EXPECT_FALSE(lage.prozess);
+    (void)code;
+#else
+    using enum Dpibewusstsein;
+    struct Fall {
+        const char* vorgabe;
+        int code;
+    };
+    const Fall faelle[] = {
+        // Nichts festgelegt: der ganze Prozess wird pro Bildschirm.
+        {"frei", code(keins, pro_bildschirm, true)},
+        // Festgelegt (so wirkt eine Kompatibilitaetseinstellung): nur der Faden laesst sich umstellen.
+        {"keins", code(keins, pro_bildschirm, false)},
+        {"system", code(system, pro_bildschirm, false)},
+        // Wie das Manifest es verlangt: nichts zu tun.
+        {"pro", code(pro_bildschirm, pro_bildschirm, false)},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.vorgabe);
+        const std::uint32_t kind = hilfe::programm_starten(hilfe::eigenes_programm().string(), {"--dpi", f.vorgabe});
+        ASSERT_NE(kind, 0u);
+        EXPECT_EQ(hilfe::programm_abwarten(kind, 10000), f.code);
+    }
+#endif
+}

@@ -165,8 +165,8 @@ TEST(Programm, ZweiterStartEndetSofort) {
     EXPECT_EQ(verweigert.zeilen(), (std::vector<std::string>{startzeile, "Laeuft bereits - dieser Start endet."}));
 }
 
-// Beim Start erst die Dateizeit, dann die Einstellungen: so traegt eine Aenderung, die
-// dazwischen geschrieben wird, eine neuere Zeit als die gesehene und wird nachgelesen.
+// Beim Start erst die Dateizeit, dann die Einstellungen, dann noch einmal die Dateizeit: eine
+// Aenderung, die dazwischen geschrieben wird, gilt nicht als gelesen.
 TEST(Programm, EinstellungenNachDerDateizeitGelesen) {
     const std::string o = frischer_ordner("einstellungen-reihenfolge");
     const std::string datei = o + "/settings.ini";
@@ -186,11 +186,13 @@ TEST(Programm, EinstellungenNachDerDateizeitGelesen) {
     });
     EXPECT_EQ(e.code, 0);
     EXPECT_EQ(e.zeilen(), (std::vector<std::string>{startzeile, "Bildverbesserung ist aus (bild_an) - nichts zu tun.",
-                                                    "Aufruf GetFileAttributesExW", "Aufruf CreateFileW"}));
+                                                    "Aufruf GetFileAttributesExW", "Aufruf CreateFileW",
+                                                    "Aufruf GetFileAttributesExW"}));
 }
 
-// Trifft das Lesen beim Start die Datei gesperrt (ein Launcher oder Virenpruefer haelt sie
-// ohne Freigabe offen), gilt ihre Zeit nicht als gesehen: die erste Pruefung liest nach.
+// Bleibt die Datei mit --erzwingen ueber den ganzen Start gesperrt (ein Launcher oder
+// Virenpruefer haelt sie ohne Freigabe offen), laeuft das Programm mit den Vorgaben, und die erste
+// Pruefung, die sie lesen kann, liest nach.
 TEST(Programm, GesperrteEinstellungenBeimStartWerdenNachgelesen) {
     const std::string o = frischer_ordner("einstellungen-gesperrt");
     const std::string datei = o + "/settings.ini";
@@ -198,7 +200,9 @@ TEST(Programm, GesperrteEinstellungenBeimStartWerdenNachgelesen) {
     const auto e = im_kind([&] {
         setenv("XDG_RUNTIME_DIR", o.c_str(), 1);
         Wartekind spiel;
-        plattform::ersatz::stoerung_setzen("CreateFileW", plattform::aus_win32(32));  // ERROR_SHARING_VIOLATION
+        plattform::ersatz::stoerung_setzen("CreateFileW", plattform::aus_win32(32), -1);  // ERROR_SHARING_VIOLATION
+        // Frei wird sie, wenn der Start vorbei ist und das Spiel geoeffnet wird.
+        plattform::ersatz::beim_aufruf("OpenProcess", [] { plattform::ersatz::stoerungen_aufheben(); });
         // Das Spiel hat nie ein Fenster; es endet, waehrend die Ueberwachung darauf wartet.
         std::thread ende([&] {
             usleep(1500000);
@@ -214,9 +218,76 @@ TEST(Programm, GesperrteEinstellungenBeimStartWerdenNachgelesen) {
     });
     EXPECT_EQ(e.code, 0);
     EXPECT_EQ(e.zeilen(), (std::vector<std::string>{
-                              startzeile, einstellungszeile,
+                              startzeile,
+                              "Einstellungsdatei noch nicht lesbar: " + datei +
+                                  " (0x80070020 The process cannot access the file because it is being used by another "
+                                  "process.) - bis sie es ist, gelten die Vorgaben.",
+                              einstellungszeile,
                               "Einstellungen: Farbe und Belichtung an, Ueberstrahlen an, Kantenglaettung an, Schaerfen 60 %",
                               "Ende: OMSI beendet."}));
+}
+
+// Eine Einstellungsdatei, die da ist, aber beim Start gesperrt (der Launcher schreibt noch, ein
+// Virenpruefer haelt sie offen): bis etwa eine Sekunde lang wird sie wieder versucht. Bleibt sie
+// gesperrt, endet der Start mit einer Zeile, die Datei und Grund nennt, und einem Code, den der
+// Launcher nicht fuer "aus" halten kann.
+TEST(Programm, GesperrteEinstellungenBeimStart) {
+    struct Fall {
+        const char* name;
+        int sperren;  // so viele Versuche, die Datei zu oeffnen, scheitern (-1: alle)
+        // Hinter der Sperre schreibt der Launcher in Zuegen: beim zweiten Blick steht erst der
+        // Abschnitt ohne bild_an da, beim dritten der fertige Stand.
+        bool in_zuegen;
+        int code;
+        std::vector<std::string> zeilen;
+    };
+    const std::string o = frischer_ordner("einstellungen-start-gesperrt");
+    const std::string datei = o + "/settings.ini";
+    const std::string fertig = "bild_an=1\nbild_schaerfe=60\n";
+    const std::string sechzig =
+        "Einstellungen: Farbe und Belichtung an, Ueberstrahlen an, Kantenglaettung an, Schaerfen 60 %";
+    const Fall faelle[] = {
+        {"gesperrt, dann frei", 3, false, 0, {startzeile, sechzig, "Ende: OMSI beendet."}},
+        {"gesperrt und in Zuegen geschrieben", 1, true, 0, {startzeile, sechzig, "Ende: OMSI beendet."}},
+        {"gesperrt fuer immer", -1, false, 10,
+         {startzeile, "Einstellungsdatei nicht lesbar: " + datei +
+                          " (0x80070020 The process cannot access the file because it is being used by another "
+                          "process.) - die Bildverbesserung startet nicht."}},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const auto e = im_kind([&] {
+            setenv("XDG_RUNTIME_DIR", o.c_str(), 1);
+            std::ofstream(datei, std::ios::trunc) << fertig;
+            Wartekind spiel;
+            plattform::ersatz::stoerung_setzen("CreateFileW", plattform::aus_win32(32), f.sperren);
+            int blicke = 0;
+            if (f.in_zuegen)
+                plattform::ersatz::beim_aufruf(
+                    "GetFileAttributesExW",
+                    [&] {
+                        ++blicke;
+                        if (blicke != 2 && blicke != 3) return;
+                        usleep(20000);  // eine Schreibzeit, die sich sicher unterscheidet
+                        std::ofstream(datei, std::ios::trunc) << (blicke == 2 ? "[Launcher]\nsprache=de\n" : fertig);
+                    },
+                    -1);
+            // Das Spiel hat nie ein Fenster; es endet, waehrend die Ueberwachung darauf wartet.
+            std::thread ende([&] {
+                usleep(1500000);
+                spiel.toeten();
+            });
+            const std::string pid = std::to_string(spiel.kennung());
+            const std::u16string a0 = u"Kranich-Bild", a1 = u"--omsi", a2 = plattform::utf16_wandeln(pid),
+                                 a3 = u"--einstellungen", a4 = plattform::utf16_wandeln(datei);
+            const char16_t* argv[] = {a0.c_str(), a1.c_str(), a2.c_str(), a3.c_str(), a4.c_str(), nullptr};
+            const int code = einstieg(5, argv);
+            ende.join();
+            return code;
+        });
+        EXPECT_EQ(e.code, f.code);
+        EXPECT_EQ(e.zeilen(), f.zeilen);
+    }
 }
 
 TEST(Programm, OhneFensteraufnahmeCode2) {
@@ -260,6 +331,25 @@ TEST(Programm, AufnahmewegNachDerStartzeile) {
         EXPECT_EQ(e.zeilen(), soll);
         EXPECT_EQ(e.code, 0);
     }
+}
+
+// Wirkte das Manifest nicht (eine Kompatibilitaetseinstellung), sagen es die Startzeilen, auch
+// fuer --umgebung; der Selbsttest nennt es vor seinen Pruefpunkten.
+TEST(Programm, DpiZeileNachDenStartzeilen) {
+    const std::string o = frischer_ordner("dpi");
+    const auto e = im_kind([&] {
+        setenv("XDG_RUNTIME_DIR", o.c_str(), 1);
+        plattform::ersatz::angebot().dpi = {plattform::Dpibewusstsein::system, plattform::Dpibewusstsein::pro_bildschirm,
+                                            false};
+        const std::u16string a0 = u"Kranich-Bild", a1 = u"--umgebung";
+        const char16_t* argv[] = {a0.c_str(), a1.c_str(), nullptr};
+        return einstieg(2, argv);
+    });
+    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.zeilen(), (std::vector<std::string>{startzeile,
+                                                    "DPI: Das Programm lief nur systemweit DPI-bewusst (eine "
+                                                    "Kompatibilitaetseinstellung?) - jetzt pro Bildschirm fuer den "
+                                                    "Hauptfaden."}));
 }
 
 TEST(Programm, SucheFindetOmsiInJederSchreibweise) {

@@ -197,6 +197,57 @@ TEST(FremderProzess, LauncherSchreibtDieDateiInZuegen) {
     EXPECT_EQ(zeilen.back(), "Ende: OMSI beendet.");
 }
 
+// Der Launcher haelt seine Datei beim Start ohne Freigabe offen (er schreibt noch). Gibt er sie
+// bald frei, gilt sie; haelt er sie fest, endet der Start mit Code 10 und einer Zeile mit Datei
+// und Grund, nie mit 0 wie "aus". Als Spiel dient dieser Test selbst: er hat kein Fenster, die
+// Ueberwachung wartet, bis die Datei abschaltet.
+TEST(FremderProzess, GesperrteEinstellungenBeimStart) {
+    struct Fall {
+        const char* name;
+        bool gibt_frei;
+    };
+    for (const Fall f : {Fall{"gibt_frei", true}, Fall{"haelt_fest", false}}) {
+        SCOPED_TRACE(f.name);
+        const fs::path ordner = frischer_ordner(std::string("gesperrt_") + f.name);
+        const fs::path einstellungen = ordner / "launcher.ini", ausgabe = ordner / "ausgabe.txt";
+        schreiben(einstellungen, "[Launcher]\r\nbild_an=1\r\nbild_schaerfe=60\r\n");
+        HANDLE sperre = CreateFileW(einstellungen.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(sperre, INVALID_HANDLE_VALUE);
+        Kindprozess bild;
+        ASSERT_TRUE(bild.starten(programm,
+                                 {L"--omsi", std::to_wstring(GetCurrentProcessId()), L"--einstellungen",
+                                  einstellungen.wstring()},
+                                 ausgabe));
+        // Die Startzeilen sind da: gleich liest das Programm die Datei.
+        EXPECT_TRUE(abwarten(60, [&] { return zeilen_lesen(ausgabe).size() >= 2; }));
+        if (f.gibt_frei) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            CloseHandle(sperre);
+            const std::string sechzig =
+                "Einstellungen: Farbe und Belichtung an, Ueberstrahlen an, Kantenglaettung an, Schaerfen 60 %";
+            EXPECT_TRUE(abwarten(30, [&] {
+                for (const std::string& z : zeilen_lesen(ausgabe))
+                    if (z == sechzig) return true;
+                return false;
+            }));
+            schreiben(einstellungen, "[Launcher]\r\nbild_an=0\r\n");
+            EXPECT_EQ(bild.abwarten(60 * 1000), 0);
+            const std::vector<std::string> zeilen = zeilen_lesen(ausgabe);
+            ASSERT_FALSE(zeilen.empty());
+            EXPECT_EQ(zeilen.back(), "Ende: abgeschaltet.");
+        } else {
+            const int code = bild.abwarten(60 * 1000);
+            CloseHandle(sperre);
+            EXPECT_EQ(code, 10);
+            const std::vector<std::string> zeilen = zeilen_lesen(ausgabe);
+            ASSERT_FALSE(zeilen.empty());
+            const std::string anfang = "Einstellungsdatei nicht lesbar: " + einstellungen.string() + " (0x80070020 ";
+            EXPECT_EQ(zeilen.back().rfind(anfang, 0), 0u) << zeilen.back();
+        }
+    }
+}
+
 // Ohne Compositor laese GDI unter der Ueberlagerung deren eigenes Bild. Das Programm endet beim
 // Start mit einer Zeile, die sagt, was fehlt, und Code 4; eine Ueberlagerung zeigt es nie, und das
 // Spiel laeuft weiter.

@@ -114,10 +114,15 @@ VkFramebuffer TiefenansichtE::rahmen_mit(ZielansichtE& ziel) {
     info.height = textur->b.hoehe;
     info.layers = 1;
     VkFramebuffer rahmen = VK_NULL_HANDLE;
-    if (!info.renderPass || vkCreateFramebuffer(kern.geraet, &info, nullptr, &rahmen) != VK_SUCCESS)
-        rahmen = VK_NULL_HANDLE;
-    // Auch ein Fehlschlag wird gemerkt; der Rahmen eines verschwundenen Ziels wird nie
-    // wieder gesucht (Nummern kommen nicht zweimal) und endet mit der Tiefenansicht.
+    if (!info.renderPass || stoerung("vkCreateFramebuffer") ||
+        vkCreateFramebuffer(kern.geraet, &info, nullptr, &rahmen) != VK_SUCCESS) {
+        // Nicht gemerkt: ein gemerkter Fehlschlag liesse jeden weiteren Draw mit diesem Paar still
+        // ausfallen (die Kantenglaettung waere fuer immer aus). Der naechste versucht es neu.
+        ersatzmeldung("Rahmen aus Ziel und Tiefe nicht anlegbar - die Zeichnung entfaellt");
+        return VK_NULL_HANDLE;
+    }
+    // Der Rahmen eines verschwundenen Ziels wird nie wieder gesucht (Nummern kommen nicht zweimal)
+    // und endet mit der Tiefenansicht.
     rahmen_[ziel.nummer] = rahmen;
     return rahmen;
 }

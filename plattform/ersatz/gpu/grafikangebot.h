@@ -79,7 +79,9 @@ bool geraetezustand(Grafikgeraet* geraet, Geraetezustand& zustand);
 // Markiert das Geraet als entfernt: GetDeviceRemovedReason und Present geben 'grund'.
 void geraet_entfernen(Grafikgeraet* geraet, Ergebnis grund);
 
-// Meldungen der Vulkan-Pruefschichten seit Programmstart (mit KRANICH_VULKAN_PRUEFEN=1).
+// Meldungen der Vulkan-Pruefschichten seit Programmstart (mit KRANICH_VULKAN_PRUEFEN=1), und
+// Zeichnungen, die die Ersatzkarte selbst nicht ausfuehren konnte (immer): Direct3D 11 meldete
+// beides in seiner Pruefschicht. So faellt kein Durchgang still aus.
 int vulkan_pruefmeldungen();
 
 }  // namespace plattform::ersatz

@@ -35,6 +35,11 @@ int vulkan_pruefmeldungen() { return pruefmeldungen.load(); }
 
 namespace gpu {
 
+void ersatzmeldung(const char* text) {
+    pruefmeldungen.fetch_add(1);
+    std::fprintf(stderr, "Ersatz-Grafikkarte: %s\n", text);
+}
+
 Instanz* instanz() {
     // Eine Instanz fuer den ganzen Prozess; sie bleibt bis zum Ende (Geraete koennen bis
     // zuletzt leben, und eine neue Instanz je Test waere mit den Pruefschichten langsam).

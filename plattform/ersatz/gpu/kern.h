@@ -33,6 +33,9 @@ struct Instanz {
 };
 // nullptr, wenn Vulkan hier nicht nutzbar ist.
 Instanz* instanz();
+// Eine Zeichnung, die die Karte nicht ausfuehren kann: eine Zeile auf stderr, und sie zaehlt wie
+// eine Meldung der Pruefschichten (vulkan_pruefmeldungen).
+void ersatzmeldung(const char* text);
 
 struct Formatangabe {
     VkFormat vk = VK_FORMAT_UNDEFINED;
@@ -201,7 +204,8 @@ class TiefenansichtE final : public Tiefenansicht {
 public:
     TiefenansichtE(Ref<TexturE> t) : textur(std::move(t)) { textur->ansichten++; }
     ~TiefenansichtE() override;
-    // Rahmen aus diesem Ziel und dieser Tiefe (einmal angelegt, lebt mit der Tiefenansicht).
+    // Rahmen aus diesem Ziel und dieser Tiefe (einmal angelegt, lebt mit der Tiefenansicht);
+    // VK_NULL_HANDLE, wenn er sich nicht anlegen laesst (gemeldet, der naechste Draw versucht es neu).
     VkFramebuffer rahmen_mit(ZielansichtE& ziel);
     Ref<TexturE> textur;
 
