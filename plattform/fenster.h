@@ -89,8 +89,11 @@ struct Fensteranlage {
     std::uint32_t stil = 0;
     std::uint32_t exstil = 0;
     std::int32_t x = 0, y = 0, breite = 0, hoehe = 0;
+    // Der Besitzer eines Fensters ohne WS_CHILD (hWndParent), auch eines anderen Prozesses; 0: keiner.
+    // Der Ersatz bildet Besitzer nicht nach und lehnt einen ab.
+    Fenstergriff besitzer = 0;
 };
-// CreateWindowExW ohne Eltern, Menue und Anlageparameter. Gelungen, wenn 'fenster' nicht 0 ist;
+// CreateWindowExW ohne Menue und Anlageparameter. Gelungen, wenn 'fenster' nicht 0 ist;
 // sonst ist das Ergebnis aus_win32(GetLastError()), oder E_FAIL, wenn kein Fehlercode gesetzt ist.
 // Das neue Fenster liegt oben in seiner Schicht; es gehoert dem aufrufenden Faden.
 Ergebnis fenster_anlegen(const Fensteranlage& anlage, Fenstergriff& fenster);

@@ -375,6 +375,7 @@ Ergebnis aufnahme_unterstuetzt(bool& ja) {
 }
 
 std::string aufnahmeweg_beschreibung() { return ersatz::angebot().aufnahmeweg; }
+Ueberlagerungsweg ueberlagerungsweg() { return ersatz::angebot().ueberlagerungsweg; }
 
 Ergebnis eigenschaft_vorhanden(const char16_t* typ, const char16_t* eigenschaft, bool& ja) {
     if (Ergebnis e = ersatz::stoerung("IsPropertyPresent")) return e;
