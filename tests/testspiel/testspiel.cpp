@@ -4,7 +4,7 @@
 // und Tasten bei ihm ankommen, und kann auf Zuruf haengen. Nie ausgeliefert.
 //
 //   testspiel.exe [--fenster B H] [--lage X Y] [--randlos] [--schwarz S] [--still]
-//                 [--eingaben DATEI] [--haengen DATEI] [--dauer S]
+//                 [--eingaben DATEI] [--haengen DATEI] [--deckfenster] [--dauer S]
 //
 //   --fenster B H    Klientbereich B x H im Fenster mit Rahmen (Vorgabe 800 x 450)
 //   --lage X Y       obere linke Ecke des Fensters (Vorgabe 120, 90)
@@ -13,6 +13,8 @@
 //   --still          der Block steht; gemalt und gezeigt wird trotzdem jedes Bild
 //   --eingaben DATEI je Klick "klick X Y", je Taste "taste N" (virtueller Code), sofort geschrieben
 //   --haengen DATEI  solange DATEI besteht, holt das Spiel keine Nachricht ab und malt nicht
+//   --deckfenster    ein zweites Fenster des Spiels, immer oben, mit GDI in denselben Farben gemalt,
+//                    liegt genau ueber dem Klientbereich (wie ein Spiel, das ueber dem Bild liegt)
 //   --dauer S        endet nach S Sekunden (Vorgabe: erst beim Schliessen)
 //
 // Exit-Code 0 nach dem Schliessen oder der Dauer, 1 bei falschen Angaben, 3 ohne Direct3D 9.
@@ -30,7 +32,7 @@ namespace {
 
 struct Angaben {
     int breite = 800, hoehe = 450, x = 120, y = 90;
-    bool randlos = false, still = false;
+    bool randlos = false, still = false, deckfenster = false;
     double schwarz = 0, dauer = 0;
     std::string eingaben, haengen;
 };
@@ -58,6 +60,8 @@ bool lesen(int argc, char** argv, Angaben& a) {
             a.randlos = true;
         } else if (n == "--still") {
             a.still = true;
+        } else if (n == "--deckfenster") {
+            a.deckfenster = true;
         } else if (n == "--schwarz" && werte(1) && zahl(argv[i + 1], a.schwarz)) {
             ++i;
         } else if (n == "--dauer" && werte(1) && zahl(argv[i + 1], a.dauer)) {
@@ -102,6 +106,43 @@ LRESULT CALLBACK spielfunktion(HWND f, UINT n, WPARAM w, LPARAM l) {
         case WM_DESTROY: PostQuitMessage(0); return 0;
         default: return DefWindowProcW(f, n, w, l);
     }
+}
+
+LRESULT CALLBACK deckelfunktion(HWND f, UINT n, WPARAM w, LPARAM l) {
+    if (n != WM_PAINT) return DefWindowProcW(f, n, w, l);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(f, &ps);
+    RECT r;
+    GetClientRect(f, &r);
+    for (int i = 0; i < 4; ++i) {
+        const RECT v{i % 2 ? r.right / 2 : 0, i / 2 ? r.bottom / 2 : 0, i % 2 ? r.right : r.right / 2,
+                     i / 2 ? r.bottom : r.bottom / 2};
+        const testbild::Farbe c = testbild::viertel[i];
+        HBRUSH b = CreateSolidBrush(RGB(c.rot, c.gruen, c.blau));
+        FillRect(dc, &v, b);
+        DeleteObject(b);
+    }
+    EndPaint(f, &ps);
+    return 0;
+}
+
+// Immer oben, ohne Aktivieren, genau ueber dem Klientbereich des Spiels.
+HWND deckfenster_anlegen(HWND spiel) {
+    WNDCLASSEXW k{};
+    k.cbSize = sizeof k;
+    k.lpfnWndProc = deckelfunktion;
+    k.hInstance = GetModuleHandleW(nullptr);
+    k.lpszClassName = L"KranichTestspielDeckel";
+    RegisterClassExW(&k);
+    RECT r{};
+    GetClientRect(spiel, &r);
+    POINT p{0, 0};
+    ClientToScreen(spiel, &p);
+    const HWND d = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, k.lpszClassName,
+                                   L"KranichTestspielDeckel", WS_POPUP, p.x, p.y, r.right, r.bottom, nullptr, nullptr,
+                                   k.hInstance, nullptr);
+    if (d) ShowWindow(d, SW_SHOWNOACTIVATE);
+    return d;
 }
 
 HWND fenster_anlegen(const Angaben& a) {
@@ -158,6 +199,10 @@ int main(int argc, char** argv) {
     std::string fehler;
     if (!zeichner.anlegen(fenster, fehler)) {
         std::printf("Testspiel: Direct3D 9 fehlt (%s)\n", fehler.c_str());
+        return 3;
+    }
+    if (a.deckfenster && !deckfenster_anlegen(fenster)) {
+        std::printf("Testspiel: Deckfenster nicht anlegbar (%lu)\n", GetLastError());
         return 3;
     }
     std::printf("Testspiel: Fenster 0x%llx, %dx%d, %s\n",
