@@ -43,6 +43,7 @@ bool Ablauf::starten(Fenstergriff omsi_fenster, const Einstellungen& e) {
     // Die Ueberlagerung entsteht versteckt; zeigen wird sie erst die Lage nach dem ersten Bild.
     // Unter Wine gehoert sie dem Spiel: nur so bleibt sie unter Fenstermanagern ueber ihm.
     const Ueberlagerungsweg weg = ueberlagerungsweg();
+    schirmprobe_an = weg.schirmprobe;
     if (!ueberlagerung.anlegen(geraet.geraet.get(), geraet.fabrik.get(), fehler, weg.besitzer_spiel ? omsi : 0)) {
         code = code_kette_oder_ueberlagerung;
         return false;

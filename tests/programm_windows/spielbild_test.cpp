@@ -3,7 +3,8 @@
 // randlosen Vollbild. Geurteilt wird nach dem X-Schirm, mit xwd zurueckgelesen: mit dem Pruefbild
 // muss jedes Farbviertel des Spiels umgekehrt zu sehen sein, in seiner Mitte und an seiner
 // aeusseren Ecke. Echte Klicks und Tasten erreichen das Spiel, und ein Spiel, das haengt, haelt
-// das Programm nicht auf.
+// das Programm nicht auf. Liegt doch etwas mit dem Bild des Spiels ueber der Ueberlagerung, sagt
+// das Programm es, statt "sichtbar" zu berichten.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -137,6 +138,10 @@ void spiel_verbessern(const std::string& name, const std::vector<std::wstring>& 
     });
     std::printf("Messung %s: erstes richtiges Bild auf dem Schirm nach %.1f s; %s\n", name.c_str(), erstes,
                 leistung.c_str());
+    // Die Probe des Programms sieht dasselbe wie xwd: kein "verdeckt" bei einem sichtbaren Bild.
+    EXPECT_TRUE(leistung.size() > 10 && leistung.substr(leistung.size() - 10) == ", sichtbar") << leistung;
+    for (const std::string& z : ohne_zeit(zeilen_lesen(ausgabe)))
+        EXPECT_EQ(z.rfind("Lage: auf dem Schirm", 0), std::string::npos) << z;
 
     // Das Spiel haengt (holt keine Nachricht mehr ab); das Programm folgt weiter den Einstellungen
     // und endet mit dem Abschalten.
@@ -159,6 +164,51 @@ void spiel_verbessern(const std::string& name, const std::vector<std::wstring>& 
 }
 
 }  // namespace
+
+// Erst ist das Bild zu sehen; dann legt das Spiel ein Fenster mit seinem Bild immer oben ueber seinen
+// Klientbereich: auf dem X-Schirm ist das Spiel zu sehen, nicht die Ueberlagerung. Das Programm sagt
+// das in einer Zeile und berichtet "verdeckt".
+TEST(Spielbild, SpielUeberDemBildWirdGemeldet) {
+    const fs::path ordner = frischer_ordner("spielbild_verdeckt");
+    const fs::path omsi = ordner / "Omsi.exe", einstellungen = ordner / "launcher.ini", ausgabe = ordner / "ausgabe.txt",
+                   deckel = ordner / "deckel";
+    fs::copy_file(testspiel, omsi);
+    schreiben(einstellungen, "bild_an=1\r\nbild_pruefbild=1\r\n");
+    Kindprozess spiel;
+    ASSERT_TRUE(spiel.starten(omsi, {L"--fenster", L"800", L"450", L"--lage", L"200", L"150", L"--deckfenster",
+                                     deckel.wstring()},
+                              ordner / "spiel.txt"));
+    const HWND fenster = sichtbares_fenster(spiel.kennung(), "KranichTestspiel", 30);
+    ASSERT_NE(fenster, nullptr);
+    Kindprozess bild;
+    ASSERT_TRUE(bild.starten(programm, {L"--omsi", L"auto", L"--einstellungen", einstellungen.wstring()}, ausgabe));
+    std::string warum;
+    ASSERT_TRUE(abwarten(120, [&] { return schirm_zeigt_pruefbild(fenster, warum); })) << warum;
+    schreiben(deckel, "");
+
+    const std::string zeile = "Lage: auf dem Schirm liegt OMSI ueber dem Bild - der Fenstermanager haelt es darueber, "
+                              "das verbesserte Bild ist nicht zu sehen.";
+    std::string leistung;
+    EXPECT_TRUE(abwarten(90, [&] {
+        const std::vector<std::string> z = ohne_zeit(zeilen_lesen(ausgabe));
+        bool gemeldet = false;
+        for (const std::string& s : z) {
+            gemeldet = gemeldet || s == zeile;
+            if (gemeldet && s.rfind("Leistung:", 0) == 0) leistung = s;
+        }
+        return !leistung.empty();
+    })) << "keine Zeile oder kein Bericht danach";
+    EXPECT_TRUE(leistung.size() > 10 && leistung.substr(leistung.size() - 10) == ", verdeckt") << leistung;
+    xschirm::Bild schirm;
+    ASSERT_TRUE(xschirm::lesen(schirm, warum)) << warum;
+    EXPECT_TRUE(schirm_zeigt(schirm, klient_auf_schirm(fenster), false, warum))
+        << "der Schirm zeigt nicht das Spiel: " << warum;
+
+    schreiben(einstellungen, "bild_an=0\r\n");
+    EXPECT_EQ(bild.abwarten(30 * 1000), 0);
+    PostMessageW(fenster, WM_CLOSE, 0, 0);
+    EXPECT_EQ(spiel.abwarten(15 * 1000), 0);
+}
 
 TEST(Spielbild, ImFenster) { spiel_verbessern("spielbild_fenster", {L"--fenster", L"800", L"450", L"--lage", L"200", L"150"}); }
 

@@ -4,7 +4,7 @@
 // und Tasten bei ihm ankommen, und kann auf Zuruf haengen. Nie ausgeliefert.
 //
 //   testspiel.exe [--fenster B H] [--lage X Y] [--randlos] [--schwarz S] [--still]
-//                 [--eingaben DATEI] [--haengen DATEI] [--deckfenster] [--dauer S]
+//                 [--eingaben DATEI] [--haengen DATEI] [--deckfenster DATEI] [--dauer S]
 //
 //   --fenster B H    Klientbereich B x H im Fenster mit Rahmen (Vorgabe 800 x 450)
 //   --lage X Y       obere linke Ecke des Fensters (Vorgabe 120, 90)
@@ -13,8 +13,11 @@
 //   --still          der Block steht; gemalt und gezeigt wird trotzdem jedes Bild
 //   --eingaben DATEI je Klick "klick X Y", je Taste "taste N" (virtueller Code), sofort geschrieben
 //   --haengen DATEI  solange DATEI besteht, holt das Spiel keine Nachricht ab und malt nicht
-//   --deckfenster    ein zweites Fenster des Spiels, immer oben, mit GDI in denselben Farben gemalt,
-//                    liegt genau ueber dem Klientbereich (wie ein Spiel, das ueber dem Bild liegt)
+//   --deckfenster DATEI  sobald DATEI besteht: ein zweites Fenster des Spiels, immer oben, mit GDI
+//                    in denselben Farben gemalt, genau ueber dem Klientbereich (wie ein Spiel, das
+//                    ueber dem Bild liegt); erst dann, damit es auch auf dem X-Schirm ueber allem
+//                    liegt, was vorher erschien
+
 //   --dauer S        endet nach S Sekunden (Vorgabe: erst beim Schliessen)
 //
 // Exit-Code 0 nach dem Schliessen oder der Dauer, 1 bei falschen Angaben, 3 ohne Direct3D 9.
@@ -32,9 +35,9 @@ namespace {
 
 struct Angaben {
     int breite = 800, hoehe = 450, x = 120, y = 90;
-    bool randlos = false, still = false, deckfenster = false;
+    bool randlos = false, still = false;
     double schwarz = 0, dauer = 0;
-    std::string eingaben, haengen;
+    std::string eingaben, haengen, deckfenster;
 };
 
 bool zahl(const char* text, double& wert) {
@@ -60,8 +63,8 @@ bool lesen(int argc, char** argv, Angaben& a) {
             a.randlos = true;
         } else if (n == "--still") {
             a.still = true;
-        } else if (n == "--deckfenster") {
-            a.deckfenster = true;
+        } else if (n == "--deckfenster" && werte(1)) {
+            a.deckfenster = argv[++i];
         } else if (n == "--schwarz" && werte(1) && zahl(argv[i + 1], a.schwarz)) {
             ++i;
         } else if (n == "--dauer" && werte(1) && zahl(argv[i + 1], a.dauer)) {
@@ -201,10 +204,6 @@ int main(int argc, char** argv) {
         std::printf("Testspiel: Direct3D 9 fehlt (%s)\n", fehler.c_str());
         return 3;
     }
-    if (a.deckfenster && !deckfenster_anlegen(fenster)) {
-        std::printf("Testspiel: Deckfenster nicht anlegbar (%lu)\n", GetLastError());
-        return 3;
-    }
     std::printf("Testspiel: Fenster 0x%llx, %dx%d, %s\n",
                 static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(fenster)), zeichner.breite(),
                 zeichner.hoehe(), a.randlos ? "randlos" : "im Fenster");
@@ -214,6 +213,7 @@ int main(int argc, char** argv) {
     constexpr double bildabstand = 1.0 / 60;
     double naechstes = jetzt();
     bool bild_gemeldet = false;
+    HWND deckel = nullptr;
     for (;;) {
         if (besteht(a.haengen)) {
             std::printf("Testspiel: haengt\n");
@@ -233,6 +233,11 @@ int main(int argc, char** argv) {
         if (a.dauer > 0 && t >= a.dauer) {
             DestroyWindow(fenster);
             continue;  // WM_QUIT folgt
+        }
+        if (!deckel && besteht(a.deckfenster)) {
+            deckel = deckfenster_anlegen(fenster);
+            std::printf(deckel ? "Testspiel: Deckfenster\n" : "Testspiel: Deckfenster nicht anlegbar\n");
+            std::fflush(stdout);
         }
         const bool schwarz = t < a.schwarz;
         if (!schwarz && !bild_gemeldet) {
