@@ -85,9 +85,12 @@ bool enthaelt(const fs::path& datei, const std::string& zeile) {
     return false;
 }
 
-// Ein Lauf: das Testspiel als Omsi.exe mit 'spielangaben', dann das Programm mit dem Pruefbild.
-// Prueft den Schirm, Klick und Taste, ein haengendes Spiel und das Ende; schreibt die Messwerte.
-void spiel_verbessern(const std::string& name, const std::vector<std::wstring>& spielangaben) {
+// Ein Lauf: das Testspiel als Omsi.exe mit 'spielangaben', dann das Programm mit dem Pruefbild
+// (waehrend eines schwarzen Anfangs, wenn das Spiel einen hat; sonst erst, wenn das Spiel selbst auf
+// dem Schirm ist). Prueft den Schirm, Klick und Taste, ein haengendes Spiel und das Ende; schreibt
+// die Messwerte.
+void spiel_verbessern(const std::string& name, const std::vector<std::wstring>& spielangaben,
+                      bool schwarzer_anfang = false) {
     const fs::path ordner = frischer_ordner(name);
     const fs::path omsi = ordner / "Omsi.exe", einstellungen = ordner / "launcher.ini",
                    ausgabe = ordner / "ausgabe.txt", eingaben = ordner / "eingaben.txt",
@@ -103,19 +106,24 @@ void spiel_verbessern(const std::string& name, const std::vector<std::wstring>& 
     ASSERT_TRUE(spiel.starten(omsi, angaben, spielausgabe));
     const HWND fenster = sichtbares_fenster(spiel.kennung(), "KranichTestspiel", 30);
     ASSERT_NE(fenster, nullptr) << "das Testspiel zeigt kein Fenster";
-    ASSERT_TRUE(abwarten(30, [&] {
+    ASSERT_TRUE(schwarzer_anfang || abwarten(30, [&] {
         std::string warum;
         xschirm::Bild schirm;
         return xschirm::lesen(schirm, warum) && schirm_zeigt(schirm, klient_auf_schirm(fenster), false, warum);
     })) << "das Spiel selbst ist nicht auf dem Schirm";
 
+    if (schwarzer_anfang) {
+        for (const std::string& z : zeilen_lesen(spielausgabe))
+            ASSERT_NE(z.rfind("Testspiel: Bild nach", 0), 0u) << "der schwarze Anfang ist schon vorbei";
+    }
     Kindprozess bild;
     const auto beginn = std::chrono::steady_clock::now();
     ASSERT_TRUE(bild.starten(programm, {L"--omsi", L"auto", L"--einstellungen", einstellungen.wstring()}, ausgabe));
     std::string warum;
-    const bool gesehen = abwarten(120, [&] { return schirm_zeigt_pruefbild(fenster, warum); });
+    const bool gesehen = abwarten(150, [&] { return schirm_zeigt_pruefbild(fenster, warum); });
     const double erstes = std::chrono::duration<double>(std::chrono::steady_clock::now() - beginn).count();
-    ASSERT_TRUE(gesehen) << "nach 120 s noch nicht auf dem Schirm: " << warum;
+    ASSERT_TRUE(gesehen) << "nach 150 s noch nicht auf dem Schirm: " << warum;
+
 
     // Ein echter Klick in die Mitte des ersten Viertels und eine Taste: beide beim Spiel, und das
     // Bild bleibt oben, auch wenn der Fenstermanager das angeklickte Spiel hebt.
@@ -211,5 +219,12 @@ TEST(Spielbild, SpielUeberDemBildWirdGemeldet) {
 }
 
 TEST(Spielbild, ImFenster) { spiel_verbessern("spielbild_fenster", {L"--fenster", L"800", L"450", L"--lage", L"200", L"150"}); }
+
+// Ein Ladebild: die ersten 20 s schwarz; das Programm startet waehrend dessen und zeigt danach das
+// Bild des Spiels.
+TEST(Spielbild, NachSchwarzemAnfang) {
+    spiel_verbessern("spielbild_schwarz",
+                     {L"--fenster", L"800", L"450", L"--lage", L"200", L"150", L"--schwarz", L"20"}, true);
+}
 
 TEST(Spielbild, RandlosesVollbild) { spiel_verbessern("spielbild_randlos", {L"--randlos"}); }
