@@ -46,6 +46,9 @@ TEST(Schirmprobe, UrteilAusEinerLesung) {
         {"Bild mit Rundung", std::vector<Punkt>(9, Punkt{bild + 0x00080808, spiel, bild}), Sicht::sichtbar},
         {"Spiel mit Rundung", std::vector<Punkt>(9, Punkt{spiel - 0x00080808, spiel, bild}), Sicht::verdeckt},
         {"keine Punkte", {}, Sicht::unentschieden},
+        // Jeder Kanal zaehlt: Bild und Spiel, die nur im Blau oder nur im Rot verschieden sind.
+        {"nur im Blau verschieden", std::vector<Punkt>(9, Punkt{0x00F03C32, 0x00003C32, 0x00F03C32}), Sicht::sichtbar},
+        {"nur im Rot verschieden", std::vector<Punkt>(9, Punkt{0x003C3200, 0x003C32F0, 0x003C3200}), Sicht::verdeckt},
     };
     for (const Fall& f : faelle)
         EXPECT_EQ(schirmprobe::beurteilen(f.punkte.data(), static_cast<int>(f.punkte.size())), f.soll) << f.name;
