@@ -48,7 +48,7 @@ TEST(Schirmprobe, UrteilAusEinerLesung) {
         {"keine Punkte", {}, Sicht::unentschieden},
         // Jeder Kanal zaehlt: Bild und Spiel, die nur im Blau oder nur im Rot verschieden sind.
         {"nur im Blau verschieden", std::vector<Punkt>(9, Punkt{0x00F03C32, 0x00003C32, 0x00F03C32}), Sicht::sichtbar},
-        {"nur im Rot verschieden", std::vector<Punkt>(9, Punkt{0x003C3200, 0x003C32F0, 0x003C3200}), Sicht::verdeckt},
+        {"nur im Rot verschieden", std::vector<Punkt>(9, Punkt{0x003C32F0, 0x003C32F0, 0x003C3200}), Sicht::verdeckt},
     };
     for (const Fall& f : faelle)
         EXPECT_EQ(schirmprobe::beurteilen(f.punkte.data(), static_cast<int>(f.punkte.size())), f.soll) << f.name;
