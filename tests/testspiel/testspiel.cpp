@@ -17,7 +17,6 @@
 //                    in denselben Farben gemalt, genau ueber dem Klientbereich (wie ein Spiel, das
 //                    ueber dem Bild liegt); erst dann, damit es auch auf dem X-Schirm ueber allem
 //                    liegt, was vorher erschien
-
 //   --dauer S        endet nach S Sekunden (Vorgabe: erst beim Schliessen)
 //
 // Exit-Code 0 nach dem Schliessen oder der Dauer, 1 bei falschen Angaben, 3 ohne Direct3D 9.
