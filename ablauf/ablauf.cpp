@@ -1,5 +1,6 @@
 #include "ablauf/ablauf.h"
 
+#include "plattform/system.h"
 #include "protokoll/fehlertext.h"
 #include "protokoll/protokoll.h"
 #include "start/endcodes.h"
@@ -40,7 +41,10 @@ bool Ablauf::starten(Fenstergriff omsi_fenster, const Einstellungen& e) {
         return false;
     }
     // Die Ueberlagerung entsteht versteckt; zeigen wird sie erst die Lage nach dem ersten Bild.
-    if (!ueberlagerung.anlegen(geraet.geraet.get(), geraet.fabrik.get(), fehler)) {
+    // Unter Wine gehoert sie dem Spiel: nur so bleibt sie unter Fenstermanagern ueber ihm.
+    const Ueberlagerungsweg weg = ueberlagerungsweg();
+    schirmprobe_an = weg.schirmprobe;
+    if (!ueberlagerung.anlegen(geraet.geraet.get(), geraet.fabrik.get(), fehler, weg.besitzer_spiel ? omsi : 0)) {
         code = code_kette_oder_ueberlagerung;
         return false;
     }

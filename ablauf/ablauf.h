@@ -23,6 +23,7 @@
 #include "effekte/effekte.h"
 #include "grafik/aufnahme.h"
 #include "grafik/geraet.h"
+#include "grafik/schirmprobe.h"
 #include "grafik/ueberlagerung.h"
 #include "plattform/fenster.h"
 #include "plattform/gpu.h"
@@ -109,10 +110,15 @@ public:
     std::int32_t lage_zeilen = 0;      // hoechstens 40 je Ablauf
     bool omsi_oben_zuletzt = false;
     bool omsi_oben_bekannt = false;
+    // Nur unter Wine: was der Schirm an Punkten der Ueberlagerung zeigt (grafik/schirmprobe.h).
+    bool schirmprobe_an = false;
+    double naechste_schirmprobe = 0;
+    schirmprobe::Verlauf sicht;
 
 private:
     bool nachrichten_abarbeiten();
     bool groesse_einrichten(std::int32_t breite, std::int32_t hoehe, std::int32_t bild_breite,
                             std::int32_t bild_hoehe);
     void lage_halten();
+    void schirm_nachsehen(const plattform::Rechteck& ziel);
 };

@@ -34,7 +34,7 @@ void Ablauf::berichten() {
     Protokoll::zeile("Leistung: %.1f Bilder/s, Grafikkarte %.2f ms je Bild (hoechstens %.2f), Verzoegerung %.1f ms, "
                      "%dx%d, %s",
                      z.bilder / laenge, gpu_mittel, z.gpu.hoechst, verzoegerung_mittel, effekte.breite, effekte.hoehe,
-                     sichtbar ? "sichtbar" : "versteckt");
+                     !sichtbar ? "versteckt" : sicht.verdeckt() ? "verdeckt" : "sichtbar");
 
     // Wer vorn ist, erklaert oft eine korrigierte Reihenfolge.
     const Fenstergriff vorn = vordergrundfenster();

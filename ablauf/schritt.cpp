@@ -209,4 +209,21 @@ void Ablauf::lage_halten() {
         anzeigen = !gelungen(verhuellung(omsi, verhuellt)) || verhuellt == 0;
     }
     lage_melden(ueberlagerung.lage_nachfuehren(omsi, ziel, anzeigen));
+    if (schirmprobe_an && anzeigen) schirm_nachsehen(ziel);
+}
+
+// Einmal je Sekunde: liegt die Ueberlagerung auf dem Schirm wirklich ueber OMSI? Ein Wechsel ist
+// eine Zeile; der Bericht sagt "verdeckt" statt "sichtbar", solange OMSI darueber liegt.
+void Ablauf::schirm_nachsehen(const Rechteck& ziel) {
+    const double jetzt = sekunden();
+    if (jetzt < naechste_schirmprobe) return;
+    naechste_schirmprobe = jetzt + 1.0;
+    schirmprobe::Punkt punkte[schirmprobe::punktzahl];
+    if (!schirmprobe::lesen(omsi, ueberlagerung.fenster, ziel, punkte)) return;
+    if (!sicht.aufnehmen(schirmprobe::beurteilen(punkte, schirmprobe::punktzahl))) return;
+    if (sicht.verdeckt())
+        Protokoll::zeile("Lage: auf dem Schirm liegt OMSI ueber dem Bild - der Fenstermanager haelt es darueber, "
+                         "das verbesserte Bild ist nicht zu sehen.");
+    else
+        Protokoll::zeile("Lage: das verbesserte Bild ist auf dem Schirm wieder zu sehen.");
 }

@@ -70,8 +70,18 @@ LageErgebnis Ueberlagerung::lage_nachfuehren(Fenstergriff omsi, const Rechteck& 
     // wechselt sie nur, wenn die Ueberlagerung dabei zwischen zwei Fenster der anderen Schicht kommt.
     if (immer_oben(fenster) != omsi_oben) {
         r.aenderungen |= lage_bit::schicht;
-        fenster_setzen(fenster, omsi_oben ? einfuegen_immer_oben : einfuegen_nicht_immer_oben, 0, 0, 0, 0,
-                       lage::ohne_groesse | lage::ohne_ort | lage::ohne_aktivieren | lage::ohne_besitzer);
+        const Fenstergriff schicht = omsi_oben ? einfuegen_immer_oben : einfuegen_nicht_immer_oben;
+        constexpr std::uint32_t nur_schicht =
+            lage::ohne_groesse | lage::ohne_ort | lage::ohne_aktivieren | lage::ohne_besitzer;
+        fenster_setzen(fenster, schicht, 0, 0, 0, 0, nur_schicht);
+        // Gehoert die Ueberlagerung OMSI (unter Wine), haelt Wine sie direkt ueber ihrem Besitzer und
+        // macht aus HWND_NOTOPMOST ein Einfuegen hinter sich selbst: sie bliebe immer oben. Fuer den
+        // Wechsel darum kurz ohne Besitzer.
+        const Fenstergriff besitzer = fenster_besitzer(fenster);
+        if (besitzer && immer_oben(fenster) != omsi_oben && besitzer_setzen(fenster, 0)) {
+            fenster_setzen(fenster, schicht, 0, 0, 0, 0, nur_schicht);
+            besitzer_setzen(fenster, besitzer);
+        }
         darueber = fenster_darueber(omsi);
     }
 

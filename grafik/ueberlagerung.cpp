@@ -50,7 +50,7 @@ std::intptr_t ueberlagerung_fensterfunktion(Fenstergriff fenster, std::uint32_t 
 
 Ueberlagerung::~Ueberlagerung() { freigeben(); }
 
-bool Ueberlagerung::anlegen(Grafikgeraet* d3d, Fabrik2* fabrik, std::string& text) {
+bool Ueberlagerung::anlegen(Grafikgeraet* d3d, Fabrik2* fabrik, std::string& text, Fenstergriff besitzer) {
     if (geraet.get() != d3d) geraet = Ref<Grafikgeraet>(d3d);
 
     // Gibt es die Klasse schon (ein frueherer Ablauf), gilt die vorhandene.
@@ -68,6 +68,7 @@ bool Ueberlagerung::anlegen(Grafikgeraet* d3d, Fabrik2* fabrik, std::string& tex
     anlage.y = 0;
     anlage.breite = 16;
     anlage.hoehe = 16;
+    anlage.besitzer = besitzer;
     const Ergebnis angelegt = fenster_anlegen(anlage, fenster);
     if (!fenster) {
         text = "Ueberlagerungsfenster nicht anlegbar: " + fehlertext(angelegt);

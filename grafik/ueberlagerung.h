@@ -35,7 +35,9 @@ public:
     Ueberlagerung& operator=(const Ueberlagerung&) = delete;
 
     // true: Fenster (versteckt), Bildkette und ein 16 x 16 grosser Rueckpuffer mit Ansicht.
-    bool anlegen(plattform::Grafikgeraet* d3d, plattform::Fabrik2* fabrik, std::string& text);
+    // 'besitzer' (0: keiner) wird der Besitzer des Fensters, siehe plattform::Ueberlagerungsweg.
+    bool anlegen(plattform::Grafikgeraet* d3d, plattform::Fabrik2* fabrik, std::string& text,
+                 plattform::Fenstergriff besitzer = 0);
     // true: 'ziel' zeigt auf einen Rueckpuffer genau dieser Groesse.
     bool puffer_anpassen(std::uint32_t neue_breite, std::uint32_t neue_hoehe, std::string& text);
     void zeigen();

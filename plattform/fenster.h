@@ -89,8 +89,11 @@ struct Fensteranlage {
     std::uint32_t stil = 0;
     std::uint32_t exstil = 0;
     std::int32_t x = 0, y = 0, breite = 0, hoehe = 0;
+    // Der Besitzer eines Fensters ohne WS_CHILD (hWndParent), auch eines anderen Prozesses; 0: keiner.
+    // Der Ersatz bildet Besitzer nicht nach und lehnt einen ab.
+    Fenstergriff besitzer = 0;
 };
-// CreateWindowExW ohne Eltern, Menue und Anlageparameter. Gelungen, wenn 'fenster' nicht 0 ist;
+// CreateWindowExW ohne Menue und Anlageparameter. Gelungen, wenn 'fenster' nicht 0 ist;
 // sonst ist das Ergebnis aus_win32(GetLastError()), oder E_FAIL, wenn kein Fehlercode gesetzt ist.
 // Das neue Fenster liegt oben in seiner Schicht; es gehoert dem aufrufenden Faden.
 Ergebnis fenster_anlegen(const Fensteranlage& anlage, Fenstergriff& fenster);
@@ -146,7 +149,12 @@ bool fenster_setzen(Fenstergriff fenster, Fenstergriff danach, std::int32_t x, s
                     std::int32_t hoehe, std::uint32_t flags);
 
 // --- Reihenfolge und Suche ------------------------------------------------------------------
-Fenstergriff fenster_darueber(Fenstergriff fenster);   // GetWindow(GW_HWNDPREV); 0 = ganz oben
+Fenstergriff fenster_darueber(Fenstergriff fenster);
+// GetWindow(GW_OWNER) und SetWindowLongPtrW(GWLP_HWNDPARENT): der Besitzer eines Fensters ohne
+// WS_CHILD; 0 heisst keiner. Der Ersatz kennt keine Besitzer: dort ist es immer 0, und nur 0 laesst
+// sich setzen.
+Fenstergriff fenster_besitzer(Fenstergriff fenster);
+bool besitzer_setzen(Fenstergriff fenster, Fenstergriff besitzer);   // GetWindow(GW_HWNDPREV); 0 = ganz oben
 Fenstergriff fenster_darunter(Fenstergriff fenster);   // GetWindow(GW_HWNDNEXT); 0 = ganz unten
 Fenstergriff oberstes_fenster();                       // GetTopWindow(nullptr)
 Fenstergriff wurzelfenster(Fenstergriff fenster);      // GetAncestor(GA_ROOT)

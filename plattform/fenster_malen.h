@@ -46,6 +46,9 @@ public:
 Ergebnis malen_beginnen(Fenstergriff fenster, Ref<Zeichenflaeche>& flaeche);
 // GetDC(nullptr): der ganze (virtuelle) Schirm, Ursprung oben links am Hauptbildschirm.
 Ergebnis schirm_holen(Ref<Zeichenflaeche>& flaeche);
+// GetDC(fenster): der Klientbereich eines Fensters, auch eines anderen Prozesses; gelesen wird sein
+// eigenes Bild, soweit das System es haelt (der Ersatz: was mit GDI hineingemalt wurde).
+Ergebnis fenster_flaeche_holen(Fenstergriff fenster, Ref<Zeichenflaeche>& flaeche);
 // CreateCompatibleDC und CreateCompatibleBitmap(vorbild, breite, hoehe).
 Ergebnis speicherbild_anlegen(Zeichenflaeche& vorbild, std::int32_t breite, std::int32_t hoehe,
                               Ref<Speicherbild>& bild);

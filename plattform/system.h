@@ -182,4 +182,16 @@ Ergebnis eigenschaft_vorhanden(const char16_t* typ, const char16_t* eigenschaft,
 // unter Wine 10.0 (Windows.Graphics.Capture fehlt)"); leer, wo es nur die des Systems gibt.
 std::string aufnahmeweg_beschreibung();
 
+// Was die Ueberlagerung unter Wine anders macht als unter Windows; auf Windows ist beides aus.
+struct Ueberlagerungsweg {
+    // Sie gehoert dem Spielfenster (Wine gibt das als WM_TRANSIENT_FOR weiter): so halten
+    // Fenstermanager sie ueber dem Spiel, auch wenn sie es im randlosen Vollbild in ihre oberste
+    // Schicht heben, wo kein "immer oben" hinreicht.
+    bool besitzer_spiel = false;
+    // Der Ablauf liest den Schirm an Punkten der Ueberlagerung nach und sagt, wenn dort das Spiel
+    // statt ihrer zu sehen ist; nur unter Wine entscheidet ein Fenstermanager ueber die Reihenfolge.
+    bool schirmprobe = false;
+};
+Ueberlagerungsweg ueberlagerungsweg();
+
 }  // namespace plattform

@@ -47,6 +47,11 @@ std::string aufnahmeweg_beschreibung() {
     return "ueber Windows.Graphics.Capture unter Wine " + w.wine;
 }
 
+Ueberlagerungsweg ueberlagerungsweg() {
+    const bool wine = !aufnahmewahl().wine.empty();
+    return {wine, wine};
+}
+
 // --- Weiterleitung ----------------------------------------------------------------------------
 
 Ergebnis aufnahmegeraet_anlegen(Grafikgeraet* d3d, Dxgigeraet* dxgi, Ref<Aufnahmegeraet>& geraet) {

@@ -532,6 +532,35 @@ TEST_F(Fenster, ProbebildAufDemSchirm) {
     EXPECT_EQ(s.bei(515, 220), hintergrund(515));
 }
 
+// GetDC eines Fensters liest seinen Klientbereich, mit dem Nullpunkt in dessen oberer linker Ecke;
+// ein Griff ohne Fenster gibt keine Zeichenflaeche.
+TEST_F(Fenster, FensterflaecheLiestDenKlientbereich) {
+    Rechteck r{0, 0, 640, 360};
+    aussenrechteck_berechnen(r, stil::ueberlappt, 0);
+    const Fenstergriff f =
+        anlegen({160 + r.links, 160 + r.oben, 160 + r.rechts, 160 + r.unten}, stil::ueberlappt, exstil::immer_oben);
+    fenster_auffrischen(f);
+    hilfe::pumpen(0.3);
+    if (!hilfe::frei_sichtbar(f)) GTEST_SKIP() << "ein anderes Programm verdeckt das Fenster";
+    Ref<Zeichenflaeche> flaeche;
+    ASSERT_TRUE(gelungen(fenster_flaeche_holen(f, flaeche)));
+    Ref<Speicherbild> dib;
+    ASSERT_TRUE(gelungen(dib_anlegen(*flaeche, 2, 1, dib)));
+    const Probefleck& fl = probebild_flecken[0];
+    const Rechteck ecke = probebild_eckfleck(640, 360);
+    EXPECT_TRUE(dib->uebertragen(0, 0, 1, 1, *flaeche, fl.links + fl.breite / 2, fl.oben + fl.hoehe / 2, blt_kopieren));
+    EXPECT_TRUE(dib->uebertragen(1, 0, 1, 1, *flaeche, ecke.links + 2, ecke.oben + 2, blt_kopieren));
+    gdi_leeren();
+    auto rgb = [](Probefarbe c) { return static_cast<std::uint32_t>(c.rot) << 16 | c.gruen << 8 | c.blau; };
+    ASSERT_NE(dib->punkte(), nullptr);
+    EXPECT_EQ(dib->punkte()[0] & 0xFFFFFF, rgb(fl.farbe));
+    EXPECT_EQ(dib->punkte()[1] & 0xFFFFFF, rgb(probebild_eckfarbe));
+
+    fenster_zerstoeren(f);
+    Ref<Zeichenflaeche> ohne;
+    EXPECT_FALSE(gelungen(fenster_flaeche_holen(f, ohne)));
+}
+
 // Die Fenstersuche mit Fenstern des eigenen Prozesses.
 TEST_F(Fenster, SucheNachDemSpielfenster) {
     const std::uint32_t ich = hilfe::eigene_kennung();

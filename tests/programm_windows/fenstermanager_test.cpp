@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,6 +23,7 @@
 #include "tests/plattform/grab.h"
 #include "tests/plattform/kindprozess.h"
 #include "tests/programm_windows/lauf_hilfen.h"
+#include "tests/programm_windows/xschirm.h"
 
 namespace fs = std::filesystem;
 
@@ -87,30 +87,15 @@ bool abwarten(double sekunden, F bedingung) {
     }
 }
 
-// Ein Aufruf von xdotool ueber werkzeuge/mit-fenstermanager; die Ausgabe ohne den Exit-Code, der
-// 0 sein muss, ausser 'darf_scheitern'.
+// Ein Aufruf von xdotool ueber werkzeuge/mit-fenstermanager, waehrend das Spiel seine Nachrichten
+// abholt; die Ausgabe ohne den Exit-Code, der 0 sein muss, ausser 'darf_scheitern'.
 std::string xdotool(const std::string& angaben, bool darf_scheitern = false) {
-    static int nummer = 0;
-    char ordner[1024] = {};
-    if (!GetEnvironmentVariableA("KRANICH_XAUFTRAG", ordner, sizeof ordner)) {
-        ADD_FAILURE() << "ohne KRANICH_XAUFTRAG (nur mit werkzeuge/mit-fenstermanager)";
-        return {};
-    }
-    const fs::path basis = windowsweg(ordner) / std::to_string(++nummer);
-    const fs::path auftrag = fs::path(basis).replace_extension(".auftrag"),
-                   erledigt = fs::path(basis).replace_extension(".erledigt");
-    // binaer: ein Wagenruecklauf hinge sonst an der letzten Angabe
-    std::ofstream(fs::path(basis).replace_extension(".schreiben"), std::ios::binary) << angaben << "\n";
-    fs::rename(fs::path(basis).replace_extension(".schreiben"), auftrag);
-    EXPECT_TRUE(abwarten(30, [&] { return fs::exists(erledigt); })) << "xdotool " << angaben;
-    std::ifstream e(erledigt);
-    std::string code, zeile, aus;
-    std::getline(e, code);
-    while (std::getline(e, zeile)) aus += zeile + "\n";
+    int code = 0;
+    const std::string aus = xschirm::auftrag(angaben, code, pumpen);
     if (!darf_scheitern) {
-        EXPECT_EQ(code, "0") << "xdotool " << angaben << ": " << aus;
+        EXPECT_EQ(code, 0) << "xdotool " << angaben << ": " << aus;
     }
-    return code == "0" ? aus : std::string();
+    return code == 0 ? aus : std::string();
 }
 
 HWND ueberlagerung_von(DWORD prozess) {

@@ -21,6 +21,7 @@ namespace {
 
 constexpr std::uint32_t fehler_klasse_gibt_es = 1410;      // ERROR_CLASS_ALREADY_EXISTS
 constexpr std::uint32_t fehler_klasse_fehlt = 1407;        // ERROR_CANNOT_FIND_WND_CLASS
+constexpr std::uint32_t fehler_falscher_parameter = 87;    // ERROR_INVALID_PARAMETER
 constexpr std::uint32_t clip_geschwister = 0x04000000u;    // WS_CLIPSIBLINGS
 
 bool gleich(const Breittext& a, const char16_t* b) {
@@ -62,6 +63,7 @@ Ergebnis klasse_anmelden(const Fensterklasse& k) {
 Ergebnis fenster_anlegen(const Fensteranlage& a, Fenstergriff& fenster) {
     fenster = 0;
     if (Ergebnis e = ersatz::stoerung("CreateWindowExW")) return e;
+    if (a.besitzer) return aus_win32(fehler_falscher_parameter);  // Besitzer sind nicht nachgebildet
     Desktop& d = desktop();
     {
         Sperre g(d.sperre);

@@ -101,7 +101,7 @@ void aus_bild_lesen(const ersatz::Punktbild& bild, const Rechteck& r, std::vecto
                     bild.punkte[static_cast<size_t>(y) * static_cast<size_t>(bild.breite) + static_cast<size_t>(x)];
 }
 
-// BeginPaint: malt in die Klientflaeche des Fensters; EndPaint beim Loslassen.
+// BeginPaint und GetDC eines Fensters: malt in seine Klientflaeche und liest sie.
 class Fensterflaeche final : public ErsatzFlaeche {
 public:
     explicit Fensterflaeche(Fenstergriff f) : fenster_(f) {}
@@ -186,6 +186,17 @@ Ergebnis malen_beginnen(Fenstergriff fenster, Ref<Zeichenflaeche>& flaeche) {
 Ergebnis schirm_holen(Ref<Zeichenflaeche>& flaeche) {
     if (Ergebnis e = ersatz::stoerung("GetDC")) return e;
     flaeche = Ref<Zeichenflaeche>::uebernehmen(new Schirmflaeche);
+    return s_ok;
+}
+
+Ergebnis fenster_flaeche_holen(Fenstergriff fenster, Ref<Zeichenflaeche>& flaeche) {
+    if (Ergebnis e = ersatz::stoerung("GetDC")) return e;
+    {
+        Desktop& d = desktop();
+        Sperre g(d.sperre);
+        if (!d.finden(fenster)) return aus_win32(1400);  // ERROR_INVALID_WINDOW_HANDLE
+    }
+    flaeche = Ref<Zeichenflaeche>::uebernehmen(new Fensterflaeche(fenster));
     return s_ok;
 }
 

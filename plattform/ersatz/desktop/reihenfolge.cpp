@@ -27,6 +27,9 @@ Fenstergriff nachbar(Fenstergriff fenster, int schritt) {
 }  // namespace
 
 Fenstergriff fenster_darueber(Fenstergriff fenster) { return nachbar(fenster, -1); }
+// Besitzer bildet der Ersatz nicht nach (siehe fenster_anlegen).
+Fenstergriff fenster_besitzer(Fenstergriff) { return 0; }
+bool besitzer_setzen(Fenstergriff, Fenstergriff besitzer) { return besitzer == 0; }
 Fenstergriff fenster_darunter(Fenstergriff fenster) { return nachbar(fenster, 1); }
 
 Fenstergriff oberstes_fenster() {

@@ -59,7 +59,7 @@ Ergebnis klasse_anmelden(const Fensterklasse& k) {
 Ergebnis fenster_anlegen(const Fensteranlage& a, Fenstergriff& fenster) {
     SetLastError(0);
     HWND h = CreateWindowExW(a.exstil, win::breit(a.klasse), win::breit(a.titel), a.stil, a.x, a.y, a.breite,
-                             a.hoehe, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                             a.hoehe, win::hwnd(a.besitzer), nullptr, GetModuleHandleW(nullptr), nullptr);
     fenster = win::griff(h);
     return h ? s_ok : win::letzter_fehler();
 }

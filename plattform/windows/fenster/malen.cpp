@@ -49,7 +49,8 @@ public:
 
 class Schirm final : public WinFlaeche {
 public:
-    ~Schirm() override { ReleaseDC(nullptr, dc); }
+    HWND fenster = nullptr;  // GetDC(nullptr) oder eines Fensters
+    ~Schirm() override { ReleaseDC(fenster, dc); }
 };
 
 class WinSpeicherbild final : public WinFlaeche {
@@ -96,6 +97,16 @@ Ergebnis schirm_holen(Ref<Zeichenflaeche>& flaeche) {
     HDC dc = GetDC(nullptr);
     if (!dc) return e_fail;
     auto* s = new Schirm;
+    s->dc = dc;
+    flaeche = Ref<Zeichenflaeche>::uebernehmen(s);
+    return s_ok;
+}
+
+Ergebnis fenster_flaeche_holen(Fenstergriff f, Ref<Zeichenflaeche>& flaeche) {
+    HDC dc = GetDC(win::hwnd(f));
+    if (!dc) return e_fail;
+    auto* s = new Schirm;
+    s->fenster = win::hwnd(f);
     s->dc = dc;
     flaeche = Ref<Zeichenflaeche>::uebernehmen(s);
     return s_ok;

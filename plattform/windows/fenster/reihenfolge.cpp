@@ -24,6 +24,13 @@ bool fenster_setzen(Fenstergriff f, Fenstergriff danach, std::int32_t x, std::in
 }
 
 Fenstergriff fenster_darueber(Fenstergriff f) { return win::griff(GetWindow(win::hwnd(f), GW_HWNDPREV)); }
+Fenstergriff fenster_besitzer(Fenstergriff f) { return win::griff(GetWindow(win::hwnd(f), GW_OWNER)); }
+bool besitzer_setzen(Fenstergriff f, Fenstergriff besitzer) {
+    // Der alte Wert 0 ist auch ein Erfolg: nur ein gesetzter Fehlercode sagt, dass es scheiterte.
+    SetLastError(0);
+    return SetWindowLongPtrW(win::hwnd(f), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(win::hwnd(besitzer))) != 0 ||
+           GetLastError() == 0;
+}
 Fenstergriff fenster_darunter(Fenstergriff f) { return win::griff(GetWindow(win::hwnd(f), GW_HWNDNEXT)); }
 Fenstergriff oberstes_fenster() { return win::griff(GetTopWindow(nullptr)); }
 Fenstergriff wurzelfenster(Fenstergriff f) { return win::griff(GetAncestor(win::hwnd(f), GA_ROOT)); }
