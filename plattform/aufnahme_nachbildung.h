@@ -121,8 +121,8 @@ struct Vorratszustand : std::enable_shared_from_this<Vorratszustand<Haken>> {
         }
         return true;
     }
-    // Legt das Bild in den Puffer aus platz_nehmen und meldet FrameArrived; ohne Textur oder
-    // nach dem Anhalten wird der Puffer wieder frei. true: geliefert.
+    // Legt das Bild in den Puffer aus platz_nehmen und meldet FrameArrived; ohne Textur, nach dem
+    // Anhalten oder ohne Speicher wird der Puffer wieder frei. true: geliefert. Wirft nie.
     bool abliefern(Ref<Textur> textur, GroesseInt32 inhalt, std::int64_t zeit) {
         {
             std::lock_guard<std::mutex> g(sperre);
@@ -130,7 +130,12 @@ struct Vorratszustand : std::enable_shared_from_this<Vorratszustand<Haken>> {
                 --belegt;
                 return false;
             }
-            wartend.push_back(neu<Bild<Haken>>(this->weak_from_this(), std::move(textur), inhalt, zeit));
+            try {
+                wartend.push_back(neu<Bild<Haken>>(this->weak_from_this(), std::move(textur), inhalt, zeit));
+            } catch (...) {
+                --belegt;  // kein Speicher fuer das Bild: es faellt weg, der Puffer bleibt frei
+                return false;
+            }
             Haken::bild_geliefert();
         }
         angekommen.ausloesen();

@@ -293,6 +293,9 @@ Ergebnis aufnahmezugriff_erbitten(std::int32_t, std::int32_t& status) {
     return s_ok;
 }
 
+// Der Ersatz ist ein Windows: kein anderer Weg.
+bool aufnahme_ausweichen(Ergebnis) { return false; }
+
 Breittext laufzeitfehler_meldung(Ergebnis code) {
     {
         std::lock_guard<std::mutex> g(ersatz::beschreibungssperre);

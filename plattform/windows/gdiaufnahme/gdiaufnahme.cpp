@@ -11,8 +11,12 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "plattform/aufnahme_nachbildung.h"
 #include "plattform/windows/aufnahmewege.h"
@@ -116,22 +120,64 @@ Ref<Textur> fuellen(Vorratszustand::Platz& platz, const Fensterleser& leser) {
                                           true);
 }
 
-// Ein Bild je Takt, solange ein Puffer frei ist und das Fenster sichtbar; Closed, sobald das
-// Fenster fort ist.
-void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<Elementzustand>& element) {
+// Was Sitzung, Aufnahmefaden und Wache teilen.
+struct Gdizustand {
+    // Bilder gehen erst hinaus, wenn die Probe das Spiel als gehalten erkannt hat: vorher zeigte
+    // die Ueberlagerung vielleicht nur sich selbst.
+    std::atomic<Durchsicht> befund{Durchsicht::unbestimmt};
+};
+
+std::atomic<int> verworfen{0};
+
+// Ein unveraendertes Bild geht doch hinaus, wenn das letzte so lange her ist: die Ueberlagerung
+// erscheint erst nach ihrem ersten Bild, und was sie gezeigt hat, solange sie versteckt war,
+// bringt Wine nicht immer auf den Schirm. Ein stehendes Spiel kostet so hoechstens zwei Bilder je
+// Sekunde.
+constexpr auto auffrischen = std::chrono::milliseconds(500);
+
+// Ein Bild je Takt, solange ein Puffer frei ist, das Fenster sichtbar und sein Bild neu; Closed,
+// sobald das Fenster fort ist. Ein Bild, das dem zuletzt gelieferten gleicht, geht nicht hinaus
+// (Windows liefert nur nach einer Aenderung): ein stehendes Spiel kostet dann weder Hochladen
+// noch Kette, ausser alle 'auffrischen'. Was auf dem Faden scheitert, verwirft das Bild und zaehlt es; den Prozess beendet
+// es nicht.
+void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<Elementzustand>& element,
+               const std::shared_ptr<Gdizustand>& gdi) {
     faden_benennen();
     Fensterleser leser;
     const HWND fenster = hwnd(element->fenster);
-    auto naechster = std::chrono::steady_clock::now();
+    bool geliefert = false;
+    std::uint64_t letzter_abdruck = 0;
+    auto naechster = std::chrono::steady_clock::now(), zuletzt_geliefert = naechster;
     do {
         Vorratszustand::Platz platz;
-        if (!element->gemeldet && v->platz_nehmen(platz)) {
-            const Fensterlage lage = leser.lesen(fenster);
-            const std::int64_t zeit = jetzt_100ns();  // wann das Bild aufgenommen wurde
-            if (lage == Fensterlage::fort) element->schliessen_melden();
+        const bool frei = !element->gemeldet && gdi->befund.load() == Durchsicht::gehalten && v->platz_nehmen(platz);
+        if (frei) {
             Ref<Textur> textur;
-            if (lage == Fensterlage::da) textur = fuellen(platz, leser);
-            v->abliefern(std::move(textur), GroesseInt32{leser.breite(), leser.hoehe()}, zeit);
+            GroesseInt32 inhalt;
+            bool neu = false;
+            try {
+                const Fensterlage lage = leser.lesen(fenster);
+                if (lage == Fensterlage::fort) element->schliessen_melden();
+                const bool gleich = geliefert && leser.abdruck() == letzter_abdruck &&
+                                    std::chrono::steady_clock::now() - zuletzt_geliefert < auffrischen;
+                neu = lage == Fensterlage::da && !gleich;
+                if (neu) textur = fuellen(platz, leser);
+                inhalt = {leser.breite(), leser.hoehe()};
+            } catch (...) {
+                ++verworfen;
+                neu = false;
+                textur.freigeben();
+            }
+            const std::int64_t zeit = jetzt_100ns();  // wann das Bild aufgenommen wurde
+            if (neu && textur) {
+                if (v->abliefern(std::move(textur), inhalt, zeit)) {
+                    geliefert = true;
+                    letzter_abdruck = leser.abdruck();
+                    zuletzt_geliefert = std::chrono::steady_clock::now();
+                }
+            } else {
+                v->zurueck(std::move(platz.textur));  // der Puffer bleibt frei, seine Textur auch
+            }
         } else if (!element->gemeldet && !IsWindow(fenster)) {
             // Auch ohne freien Puffer merkt das Element, dass das Fenster fort ist.
             element->schliessen_melden();
@@ -141,6 +187,73 @@ void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<E
         if (naechster < jetzt) naechster = jetzt;  // nach einer langen Pause nicht nachholen
     } while (v->warten_bis(naechster));
 }
+
+// Die Wache: probt im Lauf immer wieder, ob das Spiel unter der Ueberlagerung lesbar bleibt.
+// Solange es unbestimmt ist (ein schwarzer Start), oft; ist es gehalten, alle paar Sekunden. Endet
+// der Compositor, meldet sie das Element als geschlossen: der Lauf endet, und sein Neustart
+// scheitert an derselben Probe mit ihrer Zeile und Code 4, statt ein sich selbst speisendes Bild
+// zu zeigen.
+constexpr auto wache_unbestimmt = std::chrono::milliseconds(500);
+constexpr auto wache_gehalten = std::chrono::milliseconds(2000);
+
+class Wache {
+public:
+    Wache() = default;
+    ~Wache() { anhalten(); }
+    Wache(const Wache&) = delete;
+    Wache& operator=(const Wache&) = delete;
+
+    void starten(std::shared_ptr<Elementzustand> element, std::shared_ptr<Gdizustand> gdi, int naechster_versuch) {
+        anhalten();
+        {
+            std::lock_guard<std::mutex> g(sperre_);
+            ende_ = false;
+        }
+        try {
+            faden_ = std::thread([this, element = std::move(element), gdi = std::move(gdi), naechster_versuch] {
+                wachen(*element, *gdi, naechster_versuch);
+            });
+        } catch (...) {
+            // Ohne Wache laeuft die Aufnahme weiter, wie beim Start entschieden.
+        }
+    }
+    void anhalten() {
+        {
+            std::lock_guard<std::mutex> g(sperre_);
+            ende_ = true;
+        }
+        weckruf_.notify_all();
+        if (faden_.joinable()) faden_.join();
+    }
+
+private:
+    void wachen(Elementzustand& element, Gdizustand& gdi, int versuch) {
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> l(sperre_);
+                const auto abstand = gdi.befund.load() == Durchsicht::gehalten ? wache_gehalten : wache_unbestimmt;
+                if (weckruf_.wait_for(l, abstand, [&] { return ende_; })) return;
+            }
+            if (element.gemeldet) return;
+            Durchsicht d = Durchsicht::unbestimmt;
+            try {
+                d = durchsicht_pruefen(hwnd(element.fenster), versuch++);
+            } catch (...) {
+            }
+            if (d == Durchsicht::verdeckt_gelesen) {
+                gdi.befund = d;
+                element.schliessen_melden();
+                return;
+            }
+            if (d == Durchsicht::gehalten) gdi.befund = d;
+        }
+    }
+
+    std::mutex sperre_;
+    std::condition_variable weckruf_;
+    bool ende_ = false;
+    std::thread faden_;
+};
 
 // --- Vorrat ----------------------------------------------------------------------
 class GdiVorrat final : public Bildvorrat {
@@ -170,9 +283,9 @@ public:
         return s_ok;
     }
 
-    Ergebnis erfassung_starten(std::shared_ptr<Elementzustand> element) {
-        return kern_.faden_starten(
-            [element = std::move(element)](const std::shared_ptr<Vorratszustand>& v) { aufnehmen(v, element); });
+    Ergebnis erfassung_starten(std::shared_ptr<Elementzustand> element, std::shared_ptr<Gdizustand> gdi) {
+        return kern_.faden_starten([element = std::move(element), gdi = std::move(gdi)](
+                                       const std::shared_ptr<Vorratszustand>& v) { aufnehmen(v, element, gdi); });
     }
     void anhalten() { kern_.anhalten(); }
     bool geschlossen() { return kern_.geschlossen(); }
@@ -195,14 +308,28 @@ public:
         if (zu_) return ro_e_closed;
         return ticks < 0 ? e_invalidarg : s_ok;
     }
+    ~GdiSitzung() override { wache_.anhalten(); }
+
     Ergebnis starten() override {
         if (zu_) return ro_e_closed;
         // Vor dem ersten Bild: ohne Compositor kaeme unter der Ueberlagerung deren eigenes Bild.
-        if (durchsicht_pruefen(hwnd(element_->fenster)) == Durchsicht::verdeckt_gelesen) return e_ohne_fensterbilder;
-        return vorrat_->erfassung_starten(element_);
+        // Bleibt es unbestimmt (ein schwarzes Spiel), startet die Aufnahme, haelt ihre Bilder
+        // aber zurueck, bis die Wache das Spiel gehalten sieht: die Ueberlagerung erscheint erst
+        // mit dem ersten Bild.
+        const HWND fenster = hwnd(element_->fenster);
+        const Durchsicht d = durchsicht_entscheiden(fenster, 0, startversuche);
+        if (d == Durchsicht::verdeckt_gelesen) return e_ohne_fensterbilder;
+        gdi_->befund = d;
+        if (Ergebnis e = vorrat_->erfassung_starten(element_, gdi_); !gelungen(e)) return e;
+        // Fenster des eigenen Prozesses haelt Wine immer selbst; sie brauchen keine Wache.
+        DWORD prozess = 0;
+        if (GetWindowThreadProcessId(fenster, &prozess) && prozess != GetCurrentProcessId())
+            wache_.starten(element_, gdi_, startversuche);
+        return s_ok;
     }
     Ergebnis schliessen() override {
         zu_ = true;
+        wache_.anhalten();
         vorrat_->anhalten();
         return s_ok;
     }
@@ -210,6 +337,8 @@ public:
 private:
     Ref<GdiVorrat> vorrat_;
     std::shared_ptr<Elementzustand> element_;
+    std::shared_ptr<Gdizustand> gdi_ = std::make_shared<Gdizustand>();
+    Wache wache_;
     bool zu_ = false;
 };
 
@@ -222,6 +351,8 @@ Ergebnis GdiVorrat::sitzung_anlegen(Aufnahmeelement* element, Ref<Aufnahmesitzun
 }
 
 }  // namespace
+
+int verworfene_bilder() { return verworfen.load(); }
 
 // Windows nimmt nur das DXGI-Geraet; die GDI-Aufnahme legt ihre Texturen ueber die
 // Grafikschicht auf dasselbe Geraet.
