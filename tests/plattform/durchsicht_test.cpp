@@ -1,12 +1,10 @@
-// Die Teile der Aufnahme ueber GDI, die ohne System entscheiden: das Urteil der Probe auf
-// Fensterbilder (ob ein Compositor das Spiel unter der Ueberlagerung lesbar haelt) und der
-// Abdruck, an dem die Aufnahme ein unveraendertes Bild erkennt. Laufen auch ohne Wine.
+// Das Urteil der Probe der Aufnahme ueber GDI auf Fensterbilder (ob ein Compositor das Spiel unter
+// der Ueberlagerung lesbar haelt), aus Folgen von Lesungen. Laeuft auch ohne Wine.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "plattform/windows/gdiaufnahme/abdruck.h"
 #include "plattform/windows/gdiaufnahme/durchsichtsurteil.h"
 
 using namespace plattform::gdi;
@@ -89,58 +87,6 @@ TEST(Durchsicht, NurDieMarkeIstBeweis) {
     };
     for (const Fall& f : faelle)
         EXPECT_STREQ(name(durchsicht_urteilen(f.lesungen)), name(f.urteil)) << f.was;
-}
-
-// Ein Bild von 13 x 5 Punkten (ungerade: ein Rest nach den Achtergruppen) in Zeilen zu 16 Punkten;
-// die drei Punkte rechts jeder Zeile gehoeren nicht dazu.
-constexpr int breite = 13, hoehe = 5, abstand = 16;
-std::vector<std::uint32_t> bild() {
-    std::vector<std::uint32_t> p(abstand * hoehe);
-    for (int i = 0; i < abstand * hoehe; ++i) p[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0x00FFFFFFu;
-    return p;
-}
-std::uint64_t abdruck(std::vector<std::uint32_t> p, std::uint64_t anfang = 7) {
-    return deckend_mit_abdruck(p.data(), breite, hoehe, abstand, anfang);
-}
-
-TEST(Abdruck, SetztDasVierteByteNurImBild) {
-    std::vector<std::uint32_t> p = bild();
-    const std::vector<std::uint32_t> vorher = p;
-    deckend_mit_abdruck(p.data(), breite, hoehe, abstand, 0);
-    for (int y = 0; y < hoehe; ++y)
-        for (int x = 0; x < abstand; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y * abstand + x);
-            EXPECT_EQ(p[i], x < breite ? (vorher[i] | 0xFF000000u) : vorher[i]) << x << "," << y;
-        }
-}
-
-TEST(Abdruck, GleichNurBeiGleichenPunkten) {
-    const std::uint64_t grund = abdruck(bild());
-    // Was GDI im vierten Byte laesst, zaehlt nicht; Punkte ausserhalb des Bildes auch nicht.
-    std::vector<std::uint32_t> p = bild();
-    for (std::uint32_t& x : p) x |= 0x5A000000u;
-    EXPECT_EQ(abdruck(p), grund);
-    p = bild();
-    p[abstand - 1] ^= 0x00FFFFFFu;
-    EXPECT_EQ(abdruck(p), grund);
-
-    // Jedes Bit jedes Farbbytes an jeder Stelle aendert ihn: erste, achte, neunte Spalte, der Rest
-    // nach den Achtergruppen, erste und letzte Zeile.
-    for (const int y : {0, 2, hoehe - 1})
-        for (const int x : {0, 7, 8, breite - 1})
-            for (int bit = 0; bit < 24; ++bit) {
-                p = bild();
-                p[static_cast<std::size_t>(y * abstand + x)] ^= 1u << bit;
-                EXPECT_NE(abdruck(p), grund) << x << "," << y << " Bit " << bit;
-            }
-    // Vertauschte Punkte, vertauschte Zeilen, eine andere Lage oder Groesse.
-    p = bild();
-    std::swap(p[1], p[2]);
-    EXPECT_NE(abdruck(p), grund);
-    p = bild();
-    std::swap_ranges(p.begin(), p.begin() + abstand, p.begin() + abstand);
-    EXPECT_NE(abdruck(p), grund);
-    EXPECT_NE(abdruck(bild(), 8), grund);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include "plattform/aufnahme_nachbildung.h"
 #include "plattform/windows/aufnahmewege.h"
+#include "plattform/windows/gdiaufnahme/bildwechsel.h"
 #include "plattform/windows/gdiaufnahme/durchsicht.h"
 #include "plattform/windows/gdiaufnahme/fensterleser.h"
 
@@ -29,9 +30,6 @@ namespace {
 using nachbildung::Elementzustand;
 using nachbildung::jetzt_100ns;
 using nachbildung::ro_e_closed;
-
-// Ein Bild je Bildwechsel des Hauptbildschirms (60 Hz), wie Windows es ohne Drosselung liefert.
-constexpr auto takt = std::chrono::microseconds(16667);
 
 // Der Name des Aufnahmefadens im Debugger.
 constexpr wchar_t fadenname[] = L"Kranich-GDI-Aufnahme";
@@ -54,41 +52,19 @@ struct GdiHaken {
     static void bild_geliefert() {}
     static void bild_geschlossen() {}
     static void neu_angelegt() {}
+    static void lebt(nachbildung::Gegenstand, int) {}
+    static void vorrat_geschlossen() {}
+    static void fenstergroesse(Fenstergriff f, GroesseInt32& g) {
+        RECT r{};
+        if (sichtbare_grenzen(hwnd(f), r)) g = {r.right - r.left, r.bottom - r.top};
+    }
 };
-using Vorratskern = nachbildung::Vorratskern<GdiHaken>;
 using Vorratszustand = nachbildung::Vorratszustand<GdiHaken>;
-
-// --- Geraet ----------------------------------------------------------------------
-class GdiGeraet final : public Aufnahmegeraet {
-public:
-    explicit GdiGeraet(Ref<Grafikgeraet> g) : d3d(std::move(g)) {}
-    Ref<Grafikgeraet> d3d;
-};
+using GdiElement = nachbildung::Element<GdiHaken>;
+class GdiSitzung;
+using GdiVorrat = nachbildung::Vorrat<GdiHaken, GdiSitzung>;
 
 // --- Element ---------------------------------------------------------------------
-class GdiElement final : public Aufnahmeelement {
-public:
-    explicit GdiElement(Fenstergriff f) : zustand(std::make_shared<Elementzustand>()) { zustand->fenster = f; }
-
-    Ergebnis groesse(GroesseInt32& g) override {
-        RECT r{};
-        g = {};
-        if (sichtbare_grenzen(hwnd(zustand->fenster), r)) g = {r.right - r.left, r.bottom - r.top};
-        return s_ok;
-    }
-    Ergebnis geschlossen_anmelden(const Ref<Ereignisempfaenger>& e, Anmeldemarke& marke) override {
-        if (!e) return e_invalidarg;
-        marke = zustand->geschlossen.anmelden(e);
-        return s_ok;
-    }
-    Ergebnis geschlossen_abmelden(Anmeldemarke marke) override {
-        zustand->geschlossen.abmelden(marke);  // eine unbekannte Marke uebergeht Windows still
-        return s_ok;
-    }
-
-    std::shared_ptr<Elementzustand> zustand;
-};
-
 class GdiElementfabrik final : public Elementfabrik {
 public:
     // Wie CreateForWindow: nur bestehende Fenster obersten Ranges.
@@ -129,25 +105,18 @@ struct Gdizustand {
 
 std::atomic<int> verworfen{0};
 
-// Ein unveraendertes Bild geht doch hinaus, wenn das letzte so lange her ist: die Ueberlagerung
-// erscheint erst nach ihrem ersten Bild, und was sie gezeigt hat, solange sie versteckt war,
-// bringt Wine nicht immer auf den Schirm. Ein stehendes Spiel kostet so hoechstens zwei Bilder je
-// Sekunde.
-constexpr auto auffrischen = std::chrono::milliseconds(500);
 
-// Ein Bild je Takt, solange ein Puffer frei ist, das Fenster sichtbar und sein Bild neu; Closed,
-// sobald das Fenster fort ist. Ein Bild, das dem zuletzt gelieferten gleicht, geht nicht hinaus
-// (Windows liefert nur nach einer Aenderung): ein stehendes Spiel kostet dann weder Hochladen
-// noch Kette, ausser alle 'auffrischen'. Was auf dem Faden scheitert, verwirft das Bild und zaehlt es; den Prozess beendet
-// es nicht.
+// Liest, solange ein Puffer frei ist und das Spiel als gehalten erkannt; ein Bild geht hinaus,
+// wenn Bildwechsel es will (nur neue, wie Windows). Closed, sobald das Fenster fort ist. Was auf
+// dem Faden scheitert, verwirft das Bild und zaehlt es; den Prozess beendet es nicht.
 void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<Elementzustand>& element,
                const std::shared_ptr<Gdizustand>& gdi) {
     faden_benennen();
     Fensterleser leser;
     const HWND fenster = hwnd(element->fenster);
-    bool geliefert = false;
-    std::uint64_t letzter_abdruck = 0;
-    auto naechster = std::chrono::steady_clock::now(), zuletzt_geliefert = naechster;
+    using Uhr = std::chrono::steady_clock;
+    auto naechster = Uhr::now();
+    Bildwechsel wechsel(naechster);
     do {
         Vorratszustand::Platz platz;
         const bool frei = !element->gemeldet && gdi->befund.load() == Durchsicht::gehalten && v->platz_nehmen(platz);
@@ -158,9 +127,7 @@ void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<E
             try {
                 const Fensterlage lage = leser.lesen(fenster);
                 if (lage == Fensterlage::fort) element->schliessen_melden();
-                const bool gleich = geliefert && leser.abdruck() == letzter_abdruck &&
-                                    std::chrono::steady_clock::now() - zuletzt_geliefert < auffrischen;
-                neu = lage == Fensterlage::da && !gleich;
+                neu = wechsel.hinaus(lage == Fensterlage::da, leser.abdruck(), Uhr::now());
                 if (neu) textur = fuellen(platz, leser);
                 inhalt = {leser.breite(), leser.hoehe()};
             } catch (...) {
@@ -170,11 +137,7 @@ void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<E
             }
             const std::int64_t zeit = jetzt_100ns();  // wann das Bild aufgenommen wurde
             if (neu && textur) {
-                if (v->abliefern(std::move(textur), inhalt, zeit)) {
-                    geliefert = true;
-                    letzter_abdruck = leser.abdruck();
-                    zuletzt_geliefert = std::chrono::steady_clock::now();
-                }
+                if (v->abliefern(std::move(textur), inhalt, zeit)) wechsel.geliefert(leser.abdruck(), Uhr::now());
             } else {
                 v->zurueck(std::move(platz.textur));  // der Puffer bleibt frei, seine Textur auch
             }
@@ -182,8 +145,8 @@ void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<E
             // Auch ohne freien Puffer merkt das Element, dass das Fenster fort ist.
             element->schliessen_melden();
         }
-        naechster += takt;
-        const auto jetzt = std::chrono::steady_clock::now();
+        naechster += wechsel.abstand(Uhr::now());
+        const auto jetzt = Uhr::now();
         if (naechster < jetzt) naechster = jetzt;  // nach einer langen Pause nicht nachholen
     } while (v->warten_bis(naechster));
 }
@@ -255,45 +218,6 @@ private:
     std::thread faden_;
 };
 
-// --- Vorrat ----------------------------------------------------------------------
-class GdiVorrat final : public Bildvorrat {
-public:
-    GdiVorrat(const Ref<GdiGeraet>& geraet, std::int32_t anzahl, GroesseInt32 groesse)
-        : kern_(geraet->d3d, anzahl, groesse) {}
-
-    Ergebnis neu_anlegen(Aufnahmegeraet* geraet, std::int32_t format, std::int32_t anzahl,
-                         GroesseInt32 groesse) override {
-        if (!geraet || format != pixelformat_b8g8r8a8 || anzahl < 1 || groesse.breite < 1 || groesse.hoehe < 1)
-            return e_invalidarg;
-        return kern_.neu_anlegen(static_cast<GdiGeraet*>(geraet)->d3d, anzahl, groesse);
-    }
-    Ergebnis naechstes_bild(Ref<Aufnahmebild>& bild) override { return kern_.naechstes_bild(bild); }
-    Ergebnis bild_angekommen_anmelden(const Ref<Ereignisempfaenger>& e, Anmeldemarke& marke) override {
-        if (!e) return e_invalidarg;
-        marke = kern_.angekommen_anmelden(e);
-        return s_ok;
-    }
-    Ergebnis bild_angekommen_abmelden(Anmeldemarke marke) override {
-        kern_.angekommen_abmelden(marke);
-        return s_ok;
-    }
-    Ergebnis sitzung_anlegen(Aufnahmeelement* element, Ref<Aufnahmesitzung>& sitzung) override;
-    Ergebnis schliessen() override {
-        kern_.schliessen();
-        return s_ok;
-    }
-
-    Ergebnis erfassung_starten(std::shared_ptr<Elementzustand> element, std::shared_ptr<Gdizustand> gdi) {
-        return kern_.faden_starten([element = std::move(element), gdi = std::move(gdi)](
-                                       const std::shared_ptr<Vorratszustand>& v) { aufnehmen(v, element, gdi); });
-    }
-    void anhalten() { kern_.anhalten(); }
-    bool geschlossen() { return kern_.geschlossen(); }
-
-private:
-    Vorratskern kern_;
-};
-
 // --- Sitzung ---------------------------------------------------------------------
 class GdiSitzung final : public Aufnahmesitzung {
 public:
@@ -320,7 +244,10 @@ public:
         const Durchsicht d = durchsicht_entscheiden(fenster, 0, startversuche);
         if (d == Durchsicht::verdeckt_gelesen) return e_ohne_fensterbilder;
         gdi_->befund = d;
-        if (Ergebnis e = vorrat_->erfassung_starten(element_, gdi_); !gelungen(e)) return e;
+        if (Ergebnis e = vorrat_->erfassung_starten(
+                [element = element_, gdi = gdi_](const std::shared_ptr<Vorratszustand>& v) { aufnehmen(v, element, gdi); });
+            !gelungen(e))
+            return e;
         // Fenster des eigenen Prozesses haelt Wine immer selbst; sie brauchen keine Wache.
         DWORD prozess = 0;
         if (GetWindowThreadProcessId(fenster, &prozess) && prozess != GetCurrentProcessId())
@@ -342,24 +269,12 @@ private:
     bool zu_ = false;
 };
 
-Ergebnis GdiVorrat::sitzung_anlegen(Aufnahmeelement* element, Ref<Aufnahmesitzung>& sitzung) {
-    sitzung.freigeben();
-    if (!element) return e_invalidarg;
-    if (geschlossen()) return ro_e_closed;
-    sitzung = neu<GdiSitzung>(Ref<GdiVorrat>(this), static_cast<GdiElement*>(element)->zustand);
-    return s_ok;
-}
-
 }  // namespace
 
 int verworfene_bilder() { return verworfen.load(); }
 
-// Windows nimmt nur das DXGI-Geraet; die GDI-Aufnahme legt ihre Texturen ueber die
-// Grafikschicht auf dasselbe Geraet.
 Ergebnis aufnahmegeraet_anlegen(Grafikgeraet* d3d, Dxgigeraet* dxgi, Ref<Aufnahmegeraet>& geraet) {
-    if (!d3d || !dxgi) return e_invalidarg;
-    geraet = neu<GdiGeraet>(Ref<Grafikgeraet>(d3d));
-    return s_ok;
+    return nachbildung::geraet_anlegen<GdiHaken>(d3d, dxgi, geraet);
 }
 
 Ergebnis elementfabrik_holen(Ref<Elementfabrik>& fabrik) {
@@ -369,11 +284,7 @@ Ergebnis elementfabrik_holen(Ref<Elementfabrik>& fabrik) {
 
 Ergebnis bildvorrat_frei_anlegen(Aufnahmegeraet* geraet, std::int32_t format, std::int32_t anzahl,
                                  GroesseInt32 groesse, Ref<Bildvorrat>& vorrat) {
-    vorrat.freigeben();
-    if (!geraet || format != pixelformat_b8g8r8a8 || anzahl < 1 || groesse.breite < 1 || groesse.hoehe < 1)
-        return e_invalidarg;
-    vorrat = neu<GdiVorrat>(Ref<GdiGeraet>(static_cast<GdiGeraet*>(geraet)), anzahl, groesse);
-    return s_ok;
+    return nachbildung::vorrat_anlegen<GdiHaken, GdiSitzung>(geraet, format, anzahl, groesse, vorrat);
 }
 
 }  // namespace plattform::gdi
