@@ -40,6 +40,15 @@ inline std::int64_t jetzt_100ns() {
     return stand / frequenz * 10000000 + stand % frequenz * 10000000 / frequenz;
 }
 
+// Die Meldung zu einem Fehler ohne eigene Beschreibung: der Systemtext des Codes, ohne Leerraum
+// am Ende, wie laufzeitfehler_meldung sie gibt.
+inline Breittext systemtext(Ergebnis code) {
+    Breittext t = systemmeldung(static_cast<std::uint32_t>(code));
+    while (!t.empty() && (t.back() == u' ' || t.back() == u'\t' || t.back() == u'\r' || t.back() == u'\n'))
+        t.pop_back();
+    return t;
+}
+
 // Legt ein Fensterbild (Zeilen von oben, B, G, R, viertes Byte) oben links in eine
 // B8G8R8A8-Textur der Groesse des Vorrats; was nicht hineinpasst, faellt weg, der Rest bleibt
 // schwarz. Die Aufnahme liefert deckende Punkte: das vierte Byte wird 255. Ist es das schon und

@@ -41,6 +41,18 @@ void schirm_ablegen(HWND spiel, const fs::path& ordner, const char* name) {
     SetEnvironmentVariableW(L"BILD_BILDER", nullptr);
 }
 
+// Das Ende ohne Compositor: die letzte Zeile sagt, was fehlt; das Spiel laeuft weiter.
+void ohne_compositor_geendet(const fs::path& ausgabe, Kindprozess& spiel) {
+    const std::vector<std::string> zeilen = zeilen_lesen(ausgabe);
+    ASSERT_FALSE(zeilen.empty());
+    EXPECT_EQ(zeilen.back().rfind("Start fehlgeschlagen: Aufnahme laesst sich nicht starten: 0xA0040001 Wine liest "
+                                  "das Spiel unter der Ueberlagerung nicht (kein Compositor haelt die Fensterbilder)",
+                                  0),
+              0u)
+        << zeilen.back();
+    EXPECT_EQ(spiel.abwarten(0), -1) << "das Spiel endet nicht mit der Bildverbesserung";
+}
+
 }  // namespace
 
 TEST(Selbsttest, BestehtMitVierBildern) {
@@ -219,14 +231,7 @@ TEST(OhneCompositor, EndetMitHinweisUndCode4) {
     });
     EXPECT_EQ(code, 4);
     EXPECT_FALSE(ueberlagerung_gesehen);
-    const std::vector<std::string> zeilen = zeilen_lesen(ausgabe);
-    ASSERT_FALSE(zeilen.empty());
-    EXPECT_EQ(zeilen.back().rfind("Start fehlgeschlagen: Aufnahme laesst sich nicht starten: 0xA0040001 Wine liest "
-                                  "das Spiel unter der Ueberlagerung nicht (kein Compositor haelt die Fensterbilder)",
-                                  0),
-              0u)
-        << zeilen.back();
-    EXPECT_EQ(spiel.abwarten(0), -1) << "das Spiel endet nicht mit der Bildverbesserung";
+    ohne_compositor_geendet(ausgabe, spiel);
 }
 
 // Endet der Compositor mitten im Lauf, laese GDI unter der Ueberlagerung bald deren eigenes Bild.
@@ -263,12 +268,5 @@ TEST(CompositorEndet, DISABLED_LaufEndetMitHinweisUndCode4) {
     int code = -1;
     abwarten(60, [&] { return (code = bild.abwarten(0)) != -1; });
     EXPECT_EQ(code, 4);
-    const std::vector<std::string> zeilen = zeilen_lesen(ausgabe);
-    ASSERT_FALSE(zeilen.empty());
-    EXPECT_EQ(zeilen.back().rfind("Start fehlgeschlagen: Aufnahme laesst sich nicht starten: 0xA0040001 Wine liest "
-                                  "das Spiel unter der Ueberlagerung nicht (kein Compositor haelt die Fensterbilder)",
-                                  0),
-              0u)
-        << zeilen.back();
-    EXPECT_EQ(spiel.abwarten(0), -1) << "das Spiel endet nicht mit der Bildverbesserung";
+    ohne_compositor_geendet(ausgabe, spiel);
 }

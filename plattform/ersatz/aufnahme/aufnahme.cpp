@@ -221,10 +221,7 @@ Breittext laufzeitfehler_meldung(Ergebnis code) {
             return std::exchange(ersatz::beschreibung, Breittext());
         }
     }
-    Breittext t = systemmeldung(static_cast<std::uint32_t>(code));
-    while (!t.empty() && (t.back() == u' ' || t.back() == u'\r' || t.back() == u'\n' || t.back() == u'\t'))
-        t.pop_back();
-    return t;
+    return nachbildung::systemtext(code);
 }
 
 }  // namespace plattform

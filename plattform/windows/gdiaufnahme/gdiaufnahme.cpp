@@ -1,12 +1,14 @@
 // Die Aufnahme ueber GDI: haelt den Vertrag der Fensteraufnahme ohne Windows.Graphics.Capture,
 // fuer Wine (dort fehlt der Dienst; gewaehlt in plattform/windows/aufnahmewahl.cpp). Ein eigener
-// Faden liest etwa 60-mal je Sekunde das eigene Bild des Fensters ueber GDI, legt es oben links in
-// eine B8G8R8A8-Textur in der Groesse des Vorrats auf dem Geraet des Programms und ruft die
-// FrameArrived-Empfaenger; verschwindet das Fenster, meldet das Element Closed. Die Texturen
-// zurueckgegebener Bilder fuellt der Faden wieder, solange die Groesse bleibt.
+// Faden liest je Bildwechsel (steht das Bild, seltener) das eigene Bild des Fensters ueber GDI,
+// legt neue Bilder (bildwechsel.h) oben links in eine B8G8R8A8-Textur in der Groesse des Vorrats
+// auf dem Geraet des Programms und ruft die FrameArrived-Empfaenger; verschwindet das Fenster,
+// meldet das Element Closed. Die Texturen zurueckgegebener Bilder fuellt der Faden wieder,
+// solange die Groesse bleibt.
 //
-// Der Start prueft einmal, ob das Bild des Spiels unter der Ueberlagerung lesbar bleibt
-// (durchsicht.h); ohne Compositor scheitert er, statt der Kette ihr eigenes Bild zu geben.
+// Vor dem ersten Bild prueft eine Probe, ob das Bild des Spiels unter der Ueberlagerung lesbar
+// bleibt (durchsicht.h); ohne Compositor scheitert der Start, statt der Kette ihr eigenes Bild zu
+// geben. Bleibt es unbestimmt, gehen Bilder erst hinaus, wenn die Wache es entschieden hat.
 #include "plattform/aufnahme.h"
 
 #include <windows.h>
