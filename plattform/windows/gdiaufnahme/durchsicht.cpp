@@ -109,7 +109,8 @@ Markenlesung blick(HWND fenster, POINT punkt, POINT auf_schirm, int farbe) {
 // sich wie verdeckt liest; dann ohne sie, bis wieder das Spiel kommt; dann in der zweiten Farbe.
 // Jeder Abschnitt wartet hoechstens so lange, wie Wine fuer die Marke brauchen darf, und die Probe
 // endet, sobald das Urteil feststeht (mit Compositor meist nach dem ersten Bild der Marke).
-std::vector<Markenlesung> marke_lesen(HWND marke, HWND fenster, POINT punkt, POINT auf_schirm) {
+std::vector<Markenlesung> marke_lesen(HWND marke, HWND fenster, POINT punkt, POINT auf_schirm,
+                                      const std::atomic<bool>* abbruch) {
     std::vector<Markenlesung> lesungen;
     lesungen.push_back(blick(fenster, punkt, auf_schirm, ohne_marke));
     const int abschnitte[] = {0, ohne_marke, 1};
@@ -132,6 +133,7 @@ std::vector<Markenlesung> marke_lesen(HWND marke, HWND fenster, POINT punkt, POI
             lesungen.push_back(l);
             if (durchsicht_urteilen(lesungen) != Durchsicht::unbestimmt) return lesungen;
             erreicht = farbe == ohne_marke ? zeigt_spiel(l) : marke_wirkt(l);
+            if (abbruch && abbruch->load()) return {};
             if (!erreicht) Sleep(10);
         } while (!erreicht && std::chrono::steady_clock::now() < ende);
         if (!erreicht) break;  // ohne diesen Schritt beweist der naechste nichts mehr
@@ -141,7 +143,7 @@ std::vector<Markenlesung> marke_lesen(HWND marke, HWND fenster, POINT punkt, POI
 
 }  // namespace
 
-Durchsicht durchsicht_pruefen(HWND fenster, int versuch) {
+Durchsicht durchsicht_pruefen(HWND fenster, int versuch, const std::atomic<bool>* abbruch) {
     DWORD prozess = 0;
     if (!GetWindowThreadProcessId(fenster, &prozess)) return Durchsicht::unbestimmt;
     if (prozess == GetCurrentProcessId()) return Durchsicht::gehalten;
@@ -171,7 +173,7 @@ Durchsicht durchsicht_pruefen(HWND fenster, int versuch) {
                                        markenklasse, L"", WS_POPUP, ecke.x - markenrand, ecke.y - markenrand,
                                        2 * markenrand + 1, 2 * markenrand + 1, nullptr, nullptr, modul, nullptr);
     if (!marke) return Durchsicht::unbestimmt;
-    const std::vector<Markenlesung> lesungen = marke_lesen(marke, fenster, punkt, ecke);
+    const std::vector<Markenlesung> lesungen = marke_lesen(marke, fenster, punkt, ecke, abbruch);
     DestroyWindow(marke);
     return durchsicht_urteilen(lesungen);
 }

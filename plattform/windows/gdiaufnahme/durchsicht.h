@@ -12,6 +12,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include "plattform/grundlagen.h"
 #include "plattform/windows/gdiaufnahme/durchsichtsurteil.h"
 
@@ -21,8 +23,9 @@ namespace plattform::gdi {
 inline constexpr Ergebnis e_ohne_fensterbilder = code(0xA0040001u);
 
 // Eine Probe an einem Punkt; 'versuch' waehlt die Stelle (Ecken und Mitte der Reihe nach), damit
-// ein unbestimmter Versuch woanders wiederholt werden kann. Dauert hoechstens rund 0,8 s.
-Durchsicht durchsicht_pruefen(HWND fenster, int versuch);
+// ein unbestimmter Versuch woanders wiederholt werden kann. Dauert hoechstens rund 1,2 s; wird
+// 'abbruch' wahr, endet sie sofort (unbestimmt).
+Durchsicht durchsicht_pruefen(HWND fenster, int versuch, const std::atomic<bool>* abbruch = nullptr);
 
 // Wie oft der Start hoechstens probt, bevor er unbestimmt weitergeht.
 inline constexpr int startversuche = 3;

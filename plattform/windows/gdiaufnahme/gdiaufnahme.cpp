@@ -173,6 +173,7 @@ public:
         {
             std::lock_guard<std::mutex> g(sperre_);
             ende_ = false;
+            abbruch_ = false;
         }
         try {
             faden_ = std::thread([this, element = std::move(element), gdi = std::move(gdi), naechster_versuch] {
@@ -182,10 +183,13 @@ public:
             // Ohne Wache laeuft die Aufnahme weiter, wie beim Start entschieden.
         }
     }
+    // Bricht auch eine laufende Probe ab: das Aufraeumen vor einem Neustart wartet hier, und die
+    // Wache des Notausgangs gibt ihm nur wenige Sekunden.
     void anhalten() {
         {
             std::lock_guard<std::mutex> g(sperre_);
             ende_ = true;
+            abbruch_ = true;
         }
         weckruf_.notify_all();
         if (faden_.joinable()) faden_.join();
@@ -202,7 +206,7 @@ private:
             if (element.gemeldet) return;
             Durchsicht d = Durchsicht::unbestimmt;
             try {
-                d = durchsicht_pruefen(hwnd(element.fenster), versuch++);
+                d = durchsicht_pruefen(hwnd(element.fenster), versuch++, &abbruch_);
             } catch (...) {
             }
             if (d == Durchsicht::verdeckt_gelesen) {
@@ -217,6 +221,7 @@ private:
     std::mutex sperre_;
     std::condition_variable weckruf_;
     bool ende_ = false;
+    std::atomic<bool> abbruch_{false};
     std::thread faden_;
 };
 
