@@ -44,11 +44,10 @@ private:
     Ref<Ereignis> ereignis_;
 };
 
-bool laufzeitfehler(Ergebnis e, std::string& text) {
+std::string laufzeitfehler(Ergebnis e) {
     // Die Beschreibung zuerst: sie gehoert zum letzten Fehler dieses Fadens.
     const std::string meldung = utf8(laufzeitfehler_meldung(e));
-    text = "Aufnahme laesst sich nicht starten: " + fehlertext(e) + " " + meldung;
-    return false;
+    return "Aufnahme laesst sich nicht starten: " + fehlertext(e) + " " + meldung;
 }
 
 }  // namespace
@@ -56,19 +55,35 @@ bool laufzeitfehler(Ergebnis e, std::string& text) {
 Aufnahme::~Aufnahme() { beenden(); }
 
 bool Aufnahme::starten(Grafikgeraet* d3d, Fenstergriff fenster, std::string& text) {
+    Ergebnis fehler = s_ok;
+    if (einmal_starten(d3d, fenster, text, fehler)) return true;
+    // Unter Wine kann der Dienst da sein und doch nicht laufen; dann nimmt GDI auf. Auf Windows
+    // (und dem Ersatz) weicht nichts aus.
+    if (gelungen(fehler) || !aufnahme_ausweichen(fehler)) return false;
+    Protokoll::zeile("Windows.Graphics.Capture laesst sich unter Wine nicht starten (%s) - die Aufnahme laeuft "
+                     "ueber GDI.",
+                     fehlertext(fehler).c_str());
+    beenden();
+    geschlossen = false;
+    ohne_rahmen = false;
+    jedes_bild = false;
+    return einmal_starten(d3d, fenster, text, fehler);
+}
+
+bool Aufnahme::einmal_starten(Grafikgeraet* d3d, Fenstergriff fenster, std::string& text, Ergebnis& fehler) {
+    // Jeder Fehler unten hinterlaesst seinen Code: nach ihm richtet sich das Ausweichen.
+    const auto gescheitert = [&](Ergebnis e, std::string t) {
+        fehler = e;
+        text = std::move(t);
+        return false;
+    };
     try {
         Ref<Dxgigeraet> dxgi;
         Ergebnis e = d3d ? d3d->dxgigeraet_abfragen(dxgi) : e_pointer;
-        if (!gelungen(e)) {
-            text = "DXGI-Geraet fehlt: " + fehlertext(e);
-            return false;
-        }
+        if (!gelungen(e)) return gescheitert(e, "DXGI-Geraet fehlt: " + fehlertext(e));
         Ref<Aufnahmegeraet> huelle;
         e = aufnahmegeraet_anlegen(d3d, dxgi.get(), huelle);
-        if (!gelungen(e)) {
-            text = "Geraet nicht an die Aufnahme uebergebbar: " + fehlertext(e);
-            return false;
-        }
+        if (!gelungen(e)) return gescheitert(e, "Geraet nicht an die Aufnahme uebergebbar: " + fehlertext(e));
         geraet = huelle;
 
         // Fabrik und CreateForWindow sind ein Schritt: scheitert schon die Fabrik, ist das
@@ -77,25 +92,22 @@ bool Aufnahme::starten(Grafikgeraet* d3d, Fenstergriff fenster, std::string& tex
         e = elementfabrik_holen(fabrik);
         element.freigeben();
         if (gelungen(e) && fabrik) e = fabrik->fuer_fenster(fenster, element);
-        if (!gelungen(e) || !element) {
-            text = "Fenster nicht aufnehmbar: " + fehlertext(e);
-            return false;
-        }
+        if (!gelungen(e) || !element) return gescheitert(e, "Fenster nicht aufnehmbar: " + fehlertext(e));
 
         e = element->groesse(groesse);
-        if (!gelungen(e)) return laufzeitfehler(e, text);
+        if (!gelungen(e)) return gescheitert(e, laufzeitfehler(e));
         if (groesse.breite <= 0 || groesse.hoehe <= 0) groesse = {16, 16};
 
         e = bildvorrat_frei_anlegen(geraet.get(), pixelformat_b8g8r8a8, pufferzahl, groesse, vorrat);
-        if (!gelungen(e)) return laufzeitfehler(e, text);
+        if (!gelungen(e)) return gescheitert(e, laufzeitfehler(e));
         e = vorrat->sitzung_anlegen(element.get(), sitzung);
-        if (!gelungen(e)) return laufzeitfehler(e, text);
+        if (!gelungen(e)) return gescheitert(e, laufzeitfehler(e));
 
         const Faehigkeiten faehig = faehigkeiten_pruefen();
 
         if (faehig.mauszeiger_ausblendbar) {
             e = sitzung->mauszeiger_aufnehmen(false);
-            if (!gelungen(e)) return laufzeitfehler(e, text);
+            if (!gelungen(e)) return gescheitert(e, laufzeitfehler(e));
         } else {
             Protokoll::zeile("Hinweis: Windows zu alt, der Mauszeiger wird mit aufgenommen.");
         }
@@ -111,19 +123,19 @@ bool Aufnahme::starten(Grafikgeraet* d3d, Fenstergriff fenster, std::string& tex
         bool abstand_da = false;
         e = eigenschaft_vorhanden(u"Windows.Graphics.Capture.GraphicsCaptureSession", u"MinUpdateInterval",
                                   abstand_da);
-        if (!gelungen(e)) return laufzeitfehler(e, text);
+        if (!gelungen(e)) return gescheitert(e, laufzeitfehler(e));
         if (abstand_da && gelungen(sitzung->kleinster_abstand(kleinster_bildabstand))) jedes_bild = true;
 
         // Ohne Ereignis weckt die Schleife nur ihr Zeitablauf und Nachrichten.
         if (!gelungen(ereignis_anlegen(ereignis))) ereignis.freigeben();
 
         e = vorrat->bild_angekommen_anmelden(neu<Bildmelder>(ereignis), anmeldung_bild);
-        if (!gelungen(e)) return laufzeitfehler(e, text);
+        if (!gelungen(e)) return gescheitert(e, laufzeitfehler(e));
         e = element->geschlossen_anmelden(neu<Schliessmelder>(&geschlossen, ereignis), anmeldung_geschlossen);
-        if (!gelungen(e)) return laufzeitfehler(e, text);
+        if (!gelungen(e)) return gescheitert(e, laufzeitfehler(e));
 
         e = sitzung->starten();
-        if (!gelungen(e)) return laufzeitfehler(e, text);
+        if (!gelungen(e)) return gescheitert(e, laufzeitfehler(e));
         return true;
     } catch (...) {
         text = "Aufnahme laesst sich nicht starten (unbekannter Fehler)";

@@ -41,4 +41,9 @@ public:
     std::atomic<bool> geschlossen{false};
     bool ohne_rahmen = false;
     bool jedes_bild = false;
+
+private:
+    // Ein Versuch; 'fehler' ist der Code, an dem er scheiterte (s_ok: ohne Code).
+    bool einmal_starten(plattform::Grafikgeraet* d3d, plattform::Fenstergriff fenster, std::string& text,
+                        plattform::Ergebnis& fehler);
 };

@@ -125,4 +125,10 @@ Ergebnis aufnahmezugriff_erbitten(std::int32_t art, std::int32_t& status);
 // Sofort nach dem gescheiterten Aufruf zu holen.
 Breittext laufzeitfehler_meldung(Ergebnis code);
 
+// Nach einem Start der Aufnahme, der mit 'fehler' scheiterte: unter Wine, wenn die Aufnahme ueber
+// Windows.Graphics.Capture lief und der Fehler sagt, dass der Dienst dort nicht wirklich da ist
+// (nicht umgesetzt, nicht angemeldet, Funktion fehlt), gilt fortan die Aufnahme ueber GDI. true:
+// gewechselt, die Aufnahme ist neu zu starten. Auf Windows nie: dort gilt der Fehler.
+bool aufnahme_ausweichen(Ergebnis fehler);
+
 }  // namespace plattform

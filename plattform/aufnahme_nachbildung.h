@@ -1,9 +1,13 @@
 // Was die beiden nachgebildeten Aufnahmen (Ersatz unter Linux, GDI-Aufnahme unter Wine) gleich
-// halten: Element, Vorrat mit seinen Puffern, gelieferte Bilder und der Faden, der sie fuellt -
-// nach den Regeln von Direct3D11CaptureFramePool. Jede Nachbildung liest das Fensterbild auf ihre
-// Art und gibt ihre Haken mit: 'Haken' hat die statischen Funktionen
+// halten: Geraet, Element, Vorrat mit seinen Puffern, gelieferte Bilder und der Faden, der sie
+// fuellt - nach den Regeln von Direct3D11CaptureFramePool. Jede Nachbildung liest das Fensterbild
+// auf ihre Art, hat ihre eigene Sitzung und gibt ihre Haken mit: 'Haken' hat die statischen
+// Funktionen
 //   Ergebnis stoerung(const char* aufruf)   -- laesst einen Aufruf scheitern (0: nicht)
 //   void bild_geliefert(), bild_geschlossen(), neu_angelegt()   -- fuer Zaehler der Tests
+//   void lebt(Gegenstand, int)   -- +1, wenn ein Geraet, Element oder Vorrat entsteht, -1 am Ende
+//   void vorrat_geschlossen()    -- das erste Close eines Vorrats
+//   void fenstergroesse(Fenstergriff, GroesseInt32&)   -- Size des Elements (sonst 0 x 0)
 // und darf 'static constexpr bool puffer_wiederverwenden = true' setzen: dann kommt die Textur
 // eines zurueckgegebenen Bildes in den Vorrat zurueck und der Faden fuellt sie wieder, statt je
 // Bild eine neue anzulegen (wie Windows' Puffer nach Close).
@@ -34,6 +38,15 @@ inline constexpr Ergebnis ro_e_closed = code(0x80000013u);  // RO_E_CLOSED
 inline std::int64_t jetzt_100ns() {
     const std::int64_t stand = zaehler_stand(), frequenz = zaehler_frequenz();
     return stand / frequenz * 10000000 + stand % frequenz * 10000000 / frequenz;
+}
+
+// Die Meldung zu einem Fehler ohne eigene Beschreibung: der Systemtext des Codes, ohne Leerraum
+// am Ende, wie laufzeitfehler_meldung sie gibt.
+inline Breittext systemtext(Ergebnis code) {
+    Breittext t = systemmeldung(static_cast<std::uint32_t>(code));
+    while (!t.empty() && (t.back() == u' ' || t.back() == u'\t' || t.back() == u'\r' || t.back() == u'\n'))
+        t.pop_back();
+    return t;
 }
 
 // Legt ein Fensterbild (Zeilen von oben, B, G, R, viertes Byte) oben links in eine
@@ -121,8 +134,8 @@ struct Vorratszustand : std::enable_shared_from_this<Vorratszustand<Haken>> {
         }
         return true;
     }
-    // Legt das Bild in den Puffer aus platz_nehmen und meldet FrameArrived; ohne Textur oder
-    // nach dem Anhalten wird der Puffer wieder frei. true: geliefert.
+    // Legt das Bild in den Puffer aus platz_nehmen und meldet FrameArrived; ohne Textur, nach dem
+    // Anhalten oder ohne Speicher wird der Puffer wieder frei. true: geliefert. Wirft nie.
     bool abliefern(Ref<Textur> textur, GroesseInt32 inhalt, std::int64_t zeit) {
         {
             std::lock_guard<std::mutex> g(sperre);
@@ -130,7 +143,12 @@ struct Vorratszustand : std::enable_shared_from_this<Vorratszustand<Haken>> {
                 --belegt;
                 return false;
             }
-            wartend.push_back(neu<Bild<Haken>>(this->weak_from_this(), std::move(textur), inhalt, zeit));
+            try {
+                wartend.push_back(neu<Bild<Haken>>(this->weak_from_this(), std::move(textur), inhalt, zeit));
+            } catch (...) {
+                --belegt;  // kein Speicher fuer das Bild: es faellt weg, der Puffer bleibt frei
+                return false;
+            }
             Haken::bild_geliefert();
         }
         angekommen.ausloesen();
@@ -317,5 +335,127 @@ private:
     std::mutex faden_sperre_;
     std::thread faden_;
 };
+
+enum class Gegenstand { geraet, element, vorrat };
+
+// Windows.Graphics.DirectX.Direct3D11.IDirect3DDevice um das Geraet, auf dem die Bilder entstehen.
+template <class Haken>
+class Geraet final : public Aufnahmegeraet {
+public:
+    explicit Geraet(Ref<Grafikgeraet> g) : d3d(std::move(g)) { Haken::lebt(Gegenstand::geraet, +1); }
+    ~Geraet() override { Haken::lebt(Gegenstand::geraet, -1); }
+    Ref<Grafikgeraet> d3d;
+};
+
+// CreateDirect3D11DeviceFromDXGIDevice: Windows nimmt nur das DXGI-Geraet; die Nachbildungen
+// legen ihre Texturen ueber die Grafikschicht auf dasselbe Geraet.
+template <class Haken>
+Ergebnis geraet_anlegen(Grafikgeraet* d3d, Dxgigeraet* dxgi, Ref<Aufnahmegeraet>& geraet) {
+    if (Ergebnis e = Haken::stoerung("CreateDirect3D11DeviceFromDXGIDevice")) return e;
+    if (!d3d || !dxgi) return e_invalidarg;
+    geraet = neu<Geraet<Haken>>(Ref<Grafikgeraet>(d3d));
+    return s_ok;
+}
+
+// GraphicsCaptureItem.
+template <class Haken>
+class Element final : public Aufnahmeelement {
+public:
+    explicit Element(Fenstergriff f) : zustand(std::make_shared<Elementzustand>()) {
+        zustand->fenster = f;
+        Haken::lebt(Gegenstand::element, +1);
+    }
+    ~Element() override { Haken::lebt(Gegenstand::element, -1); }
+
+    Ergebnis groesse(GroesseInt32& g) override {
+        if (Ergebnis e = Haken::stoerung("get_Size")) return e;
+        g = {};
+        Haken::fenstergroesse(zustand->fenster, g);
+        return s_ok;
+    }
+    Ergebnis geschlossen_anmelden(const Ref<Ereignisempfaenger>& e, Anmeldemarke& marke) override {
+        if (!e) return e_invalidarg;
+        if (Ergebnis f = Haken::stoerung("add_Closed")) return f;
+        marke = zustand->geschlossen.anmelden(e);
+        return s_ok;
+    }
+    Ergebnis geschlossen_abmelden(Anmeldemarke marke) override {
+        // Auch wenn das Abmelden gleich scheitert; eine unbekannte Marke uebergeht Windows still.
+        zustand->geschlossen.abmelden(marke);
+        return Haken::stoerung("remove_Closed");
+    }
+
+    std::shared_ptr<Elementzustand> zustand;
+};
+
+// Direct3D11CaptureFramePool mit der Sitzung der Nachbildung; 'Sitzung' nimmt im Konstruktor den
+// Vorrat und den Zustand des Elements und startet den Faden mit erfassung_starten.
+template <class Haken, class Sitzung>
+class Vorrat final : public Bildvorrat {
+public:
+    Vorrat(const Ref<Geraet<Haken>>& geraet, std::int32_t anzahl, GroesseInt32 groesse)
+        : kern_(geraet->d3d, anzahl, groesse) {
+        Haken::lebt(Gegenstand::vorrat, +1);
+    }
+    ~Vorrat() override { Haken::lebt(Gegenstand::vorrat, -1); }
+
+    Ergebnis neu_anlegen(Aufnahmegeraet* geraet, std::int32_t format, std::int32_t anzahl,
+                         GroesseInt32 groesse) override {
+        if (Ergebnis e = Haken::stoerung("Recreate")) return e;
+        if (!geraet || format != pixelformat_b8g8r8a8 || anzahl < 1 || groesse.breite < 1 || groesse.hoehe < 1)
+            return e_invalidarg;
+        return kern_.neu_anlegen(static_cast<Geraet<Haken>*>(geraet)->d3d, anzahl, groesse);
+    }
+    Ergebnis naechstes_bild(Ref<Aufnahmebild>& bild) override {
+        bild.freigeben();
+        if (Ergebnis e = Haken::stoerung("TryGetNextFrame")) return e;
+        return kern_.naechstes_bild(bild);
+    }
+    Ergebnis bild_angekommen_anmelden(const Ref<Ereignisempfaenger>& e, Anmeldemarke& marke) override {
+        if (!e) return e_invalidarg;
+        if (Ergebnis f = Haken::stoerung("add_FrameArrived")) return f;
+        marke = kern_.angekommen_anmelden(e);
+        return s_ok;
+    }
+    Ergebnis bild_angekommen_abmelden(Anmeldemarke marke) override {
+        kern_.angekommen_abmelden(marke);
+        return Haken::stoerung("remove_FrameArrived");
+    }
+    Ergebnis sitzung_anlegen(Aufnahmeelement* element, Ref<Aufnahmesitzung>& sitzung) override {
+        sitzung.freigeben();
+        if (Ergebnis e = Haken::stoerung("CreateCaptureSession")) return e;
+        if (!element) return e_invalidarg;
+        if (kern_.geschlossen()) return ro_e_closed;
+        sitzung = neu<Sitzung>(Ref<Vorrat>(this), static_cast<Element<Haken>*>(element)->zustand);
+        return s_ok;
+    }
+    Ergebnis schliessen() override {
+        if (Ergebnis e = Haken::stoerung("Direct3D11CaptureFramePool.Close")) return e;
+        if (kern_.schliessen()) Haken::vorrat_geschlossen();
+        return s_ok;
+    }
+
+    // Fuer die Sitzung: startet und haelt den Faden an.
+    template <class F>
+    Ergebnis erfassung_starten(F aufnehmen) {
+        return kern_.faden_starten(std::move(aufnehmen));
+    }
+    void anhalten() { kern_.anhalten(); }
+
+private:
+    Vorratskern<Haken> kern_;
+};
+
+// Direct3D11CaptureFramePool.CreateFreeThreaded.
+template <class Haken, class Sitzung>
+Ergebnis vorrat_anlegen(Aufnahmegeraet* geraet, std::int32_t format, std::int32_t anzahl, GroesseInt32 groesse,
+                        Ref<Bildvorrat>& vorrat) {
+    vorrat.freigeben();
+    if (Ergebnis e = Haken::stoerung("CreateFreeThreaded")) return e;
+    if (!geraet || format != pixelformat_b8g8r8a8 || anzahl < 1 || groesse.breite < 1 || groesse.hoehe < 1)
+        return e_invalidarg;
+    vorrat = neu<Vorrat<Haken, Sitzung>>(Ref<Geraet<Haken>>(static_cast<Geraet<Haken>*>(geraet)), anzahl, groesse);
+    return s_ok;
+}
 
 }  // namespace plattform::nachbildung

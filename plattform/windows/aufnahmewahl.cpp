@@ -2,6 +2,9 @@
 // Wahl, und jede Aufnahmefunktion geht an den gewaehlten Weg.
 #include <windows.h>
 
+#include <atomic>
+#include <initializer_list>
+
 #include "plattform/system.h"
 #include "plattform/windows/aufnahmewege.h"
 
@@ -9,17 +12,24 @@ namespace plattform {
 namespace {
 
 // Wine gibt sich an dieser Funktion von ntdll zu erkennen; ein echtes Windows hat sie nie.
-std::string wine_version() {
+// nullptr: die Funktion fehlt.
+const char* wine_version() {
     using Version = const char*(__cdecl*)();
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     const auto version =
         ntdll ? reinterpret_cast<Version>(reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version"))) : nullptr;
-    if (!version) return {};
-    const char* text = version();
-    return text && *text ? text : "?";
+    return version ? version() : nullptr;
 }
 
-bool ueber_gdi() { return aufnahmewahl().weg == Aufnahmeweg::gdi; }
+// Nach einem gescheiterten Start des Dienstes unter Wine: fortan GDI.
+std::atomic<bool> ausgewichen{false};
+
+bool ueber_gdi() { return aufnahmewahl().weg == Aufnahmeweg::gdi || ausgewichen.load(); }
+
+constexpr Ergebnis regdb_e_classnotreg = code(0x80040154u);        // REGDB_E_CLASSNOTREG
+constexpr Ergebnis class_e_classnotavailable = code(0x80040111u);  // CLASS_E_CLASSNOTAVAILABLE
+constexpr Ergebnis e_proc_not_found = code(0x8007007Fu);           // ERROR_PROC_NOT_FOUND
+constexpr Ergebnis e_mod_not_found = code(0x8007007Eu);            // ERROR_MOD_NOT_FOUND
 
 }  // namespace
 
@@ -28,10 +38,43 @@ Aufnahmeweg aufnahmeweg_waehlen(bool dienst_unterstuetzt, bool unter_wine) {
     return !dienst_unterstuetzt && unter_wine ? Aufnahmeweg::gdi : Aufnahmeweg::dienst;
 }
 
+std::string wine_beschreiben(const char* version, bool wine_schluessel) {
+    if (version) return *version ? version : "?";
+    return wine_schluessel ? "ohne Versionsangabe" : "";
+}
+
+bool wine_schluessel_da() {
+    for (const HKEY wurzel : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        HKEY schluessel = nullptr;
+        if (RegOpenKeyExW(wurzel, L"Software\\Wine", 0, KEY_READ, &schluessel) == ERROR_SUCCESS) {
+            RegCloseKey(schluessel);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ausweichen_noetig(Aufnahmeweg weg, bool unter_wine, Ergebnis fehler) {
+    if (weg != Aufnahmeweg::dienst || !unter_wine) return false;
+    for (const Ergebnis fehlt : {e_notimpl, e_nointerface, regdb_e_classnotreg, class_e_classnotavailable,
+                                 e_proc_not_found, e_mod_not_found})
+        if (fehler == fehlt) return true;
+    return false;
+}
+
+bool aufnahme_ausweichen(Ergebnis fehler) {
+    const Aufnahmewahl& w = aufnahmewahl();
+    if (ausgewichen.load() || !ausweichen_noetig(w.weg, !w.wine.empty(), fehler)) return false;
+    ausgewichen = true;
+    return true;
+}
+
 const Aufnahmewahl& aufnahmewahl() {
     static const Aufnahmewahl wahl = [] {
         Aufnahmewahl w;
-        w.wine = wine_version();
+        const char* version = wine_version();
+        // Die Registry nur, wenn ntdll die Funktion nicht hat: Wine mit verborgenen Funktionen.
+        w.wine = wine_beschreiben(version, !version && wine_schluessel_da());
         bool dienst_da = false;
         if (!gelungen(dienst::aufnahme_unterstuetzt(dienst_da))) dienst_da = false;
         w.weg = aufnahmeweg_waehlen(dienst_da, !w.wine.empty());
@@ -44,6 +87,8 @@ std::string aufnahmeweg_beschreibung() {
     const Aufnahmewahl& w = aufnahmewahl();
     if (w.wine.empty()) return {};
     if (w.weg == Aufnahmeweg::gdi) return "ueber GDI unter Wine " + w.wine + " (Windows.Graphics.Capture fehlt)";
+    if (ausgewichen.load())
+        return "ueber GDI unter Wine " + w.wine + " (Windows.Graphics.Capture laesst sich nicht starten)";
     return "ueber Windows.Graphics.Capture unter Wine " + w.wine;
 }
 

@@ -22,12 +22,28 @@ enum class Aufnahmeweg { dienst, gdi };
 // Die Regel allein, ohne das System zu fragen.
 Aufnahmeweg aufnahmeweg_waehlen(bool dienst_unterstuetzt, bool unter_wine);
 
+// Was die Startzeile ueber Wine sagt, aus dem, was das System verraet: die Version aus
+// wine_get_version (nullptr: ntdll hat die Funktion nicht, etwa bei Wine-Staging mit verborgenen
+// Funktionen) und ob die Registry Wines Schluessel hat. Leer: ein echtes Windows.
+std::string wine_beschreiben(const char* version, bool wine_schluessel);
+
+// Ob HKCU\Software\Wine oder HKLM\Software\Wine da ist: jedes Wine-Praefix hat sie, auch wenn
+// Wine seine Funktionen verbirgt.
+bool wine_schluessel_da();
+
+// Ob ein gescheiterter Start von Windows.Graphics.Capture unter Wine auf GDI ausweicht: nur, wenn
+// der Fehler sagt, dass der Dienst nicht wirklich da ist (nicht umgesetzt, Klasse nicht
+// angemeldet, Schnittstelle oder Funktion fehlt). Ein Dienst, der ablehnt (Zugriff verweigert,
+// kein Speicher, falsches Fenster), verhaelt sich wie auf Windows.
+bool ausweichen_noetig(Aufnahmeweg weg, bool unter_wine, Ergebnis fehler);
+
 struct Aufnahmewahl {
     Aufnahmeweg weg = Aufnahmeweg::dienst;
     std::string wine;  // die Version von Wine ("10.0"), leer auf einem echten Windows
 };
 
-// Einmal je Prozess gewaehlt und danach unveraendert.
+// Einmal je Prozess gewaehlt und danach unveraendert; ein Ausweichen nach dem Start
+// (aufnahme_ausweichen) gilt zusaetzlich, ohne die Wahl zu aendern.
 const Aufnahmewahl& aufnahmewahl();
 
 // Beide Wege bieten dieselben Funktionen wie plattform/aufnahme.h und plattform/system.h.
@@ -51,6 +67,9 @@ Ergebnis aufnahmezugriff_erbitten(std::int32_t art, std::int32_t& status);
 Breittext laufzeitfehler_meldung(Ergebnis code);
 Ergebnis aufnahme_unterstuetzt(bool& ja);
 Ergebnis eigenschaft_vorhanden(const char16_t* typ, const char16_t* eigenschaft, bool& ja);
+// Bilder, die der Aufnahmefaden verwarf, weil dort etwas scheiterte (etwa eine Anforderung von
+// Speicher), seit dem Start des Prozesses.
+int verworfene_bilder();
 }  // namespace gdi
 
 }  // namespace plattform

@@ -325,6 +325,34 @@ TEST_F(Aufnahmevertrag, SpaetereBilderZeigenDenNeuenStand) {
     }
 }
 
+// Ein Fenster, das sich nicht aendert, liefert nach seinem ersten Bild (fast) keine neuen, wie
+// Windows nur nach einer Aenderung liefert: die Kette laeuft dann nicht. (Die GDI-Aufnahme frischt
+// ein stehendes Bild hoechstens alle 0,5 s auf; ohne den Vergleich kaemen hier Dutzende.) Die
+// naechste Aenderung kommt wieder an.
+TEST_F(Aufnahmevertrag, StehendesFensterLiefertKaumBilder) {
+    const Fenstergriff f = fenster({260, 180, 420, 300}, stil::aufklapp, 0, gruen);
+    ASSERT_NE(f, 0u);
+    hilfe::pumpen(0.2);
+    ASSERT_TRUE(aufnahme.starten(geraet.get(), f, text)) << text;
+    Bild b;
+    ASSERT_TRUE(bild_bis(b, [](const Bild&) { return true; }));
+    aufnahme.bild_freigeben();
+    int bilder = 0;
+    const auto ende = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < ende) {
+        hilfe::pumpen(0);
+        if (aufnahme.ereignis) aufnahme.ereignis->warten(10);
+        if (aufnahme.naechstes_bild(b.textur, b.breite, b.hoehe, b.zeit)) ++bilder;
+        aufnahme.bild_freigeben();
+    }
+    EXPECT_LE(bilder, 5);
+    farbe_setzen(f, rot);
+    EXPECT_TRUE(bild_bis(b, [&](const Bild& x) {
+        const Punkte p = lesen(*x.textur);
+        return !p.werte.empty() && p.bei(x.breite / 2, x.hoehe / 2) == rot;
+    }));
+}
+
 // Ein Fenster, das verschwindet, meldet sich ueber Closed, auch wenn niemand Bilder abholt und
 // der Vorrat voll ist.
 TEST_F(Aufnahmevertrag, ZerstoertesFensterWecktUndMeldetGeschlossen) {

@@ -3,6 +3,9 @@
 // endet der Start am Tor der Aufnahme).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "plattform/system.h"
 #include "plattform/windows/aufnahmewege.h"
 
@@ -23,6 +26,58 @@ TEST(Aufnahmewahl, GdiNurUnterWineOhneDienst) {
     };
     for (const Fall& f : faelle)
         EXPECT_EQ(aufnahmeweg_waehlen(f.dienst, f.wine), f.weg) << "dienst " << f.dienst << ", wine " << f.wine;
+}
+
+// Wine erkennt das Programm an wine_get_version; verbirgt Wine die Funktion (Wine-Staging kann
+// das), an seinen Schluesseln in der Registry. Ein echtes Windows hat keins von beiden.
+TEST(Aufnahmewahl, WineAuchOhneVersionsfunktion) {
+    struct Fall {
+        const char* version;
+        bool schluessel;
+        std::string beschreibung;
+    };
+    const Fall faelle[] = {
+        {"10.0", false, "10.0"},
+        {"10.0", true, "10.0"},
+        {"", true, "?"},
+        {nullptr, true, "ohne Versionsangabe"},   // Wine mit verborgenen Funktionen
+        {nullptr, false, ""},                     // Windows
+    };
+    for (const Fall& f : faelle)
+        EXPECT_EQ(wine_beschreiben(f.version, f.schluessel), f.beschreibung)
+            << (f.version ? f.version : "ohne Funktion") << ", Schluessel " << f.schluessel;
+    // Dieses Wine hat die Schluessel: verbaerge es die Funktion, fiele es trotzdem auf.
+    EXPECT_TRUE(wine_schluessel_da());
+}
+
+// Ausweichen auf GDI nur unter Wine, nur vom Dienst und nur, wenn der Fehler sagt, dass der Dienst
+// nicht wirklich da ist; ein Dienst, der ablehnt, gilt wie auf Windows.
+TEST(Aufnahmewahl, AusweichenNurWennDerDienstUnterWineFehlt) {
+    struct Fall {
+        Aufnahmeweg weg;
+        bool wine;
+        std::uint32_t fehler;
+        bool ausweichen;
+    };
+    const Fall faelle[] = {
+        {Aufnahmeweg::dienst, true, 0x80004001u, true},   // E_NOTIMPL
+        {Aufnahmeweg::dienst, true, 0x80004002u, true},   // E_NOINTERFACE
+        {Aufnahmeweg::dienst, true, 0x80040154u, true},   // REGDB_E_CLASSNOTREG
+        {Aufnahmeweg::dienst, true, 0x80040111u, true},   // CLASS_E_CLASSNOTAVAILABLE
+        {Aufnahmeweg::dienst, true, 0x8007007Fu, true},   // Funktion fehlt (CreateDirect3D11DeviceFromDXGIDevice)
+        {Aufnahmeweg::dienst, true, 0x8007007Eu, true},   // Bibliothek fehlt
+        {Aufnahmeweg::dienst, true, 0x80070005u, false},  // Zugriff verweigert
+        {Aufnahmeweg::dienst, true, 0x8007000Eu, false},  // kein Speicher
+        {Aufnahmeweg::dienst, true, 0x80070057u, false},  // falsches Fenster
+        {Aufnahmeweg::dienst, true, 0x80004005u, false},  // unbestimmt
+        {Aufnahmeweg::dienst, false, 0x80004001u, false}, // Windows
+        {Aufnahmeweg::dienst, false, 0x80040154u, false},
+        {Aufnahmeweg::gdi, true, 0x80004001u, false},     // schon GDI
+    };
+    for (const Fall& f : faelle)
+        EXPECT_EQ(ausweichen_noetig(f.weg, f.wine, code(f.fehler)), f.ausweichen)
+            << std::hex << f.fehler << (f.wine ? " unter Wine" : " Windows")
+            << (f.weg == Aufnahmeweg::gdi ? ", GDI" : ", Dienst");
 }
 
 // Hier laeuft Wine: die Wahl folgt dem, was der Dienst selbst sagt, bleibt dieselbe, und die Proben

@@ -261,6 +261,44 @@ TEST(Dienstlauf, StartfehlerEndenMitTextUndCode4) {
     }
 }
 
+// Unter Wine kann der Dienst angemeldet sein und doch nicht laufen (nicht umgesetzt, Klasse nicht
+// angemeldet). Dann sagt eine Zeile, dass die Aufnahme ueber GDI laeuft, und das Pruefbild liegt wie
+// sonst ueber dem Spiel; was vom Dienst angelegt war, ist zurueckgegeben. Ein Dienst, der ablehnt,
+// endet dagegen wie auf Windows (StartfehlerEndenMitTextUndCode4).
+TEST(Dienstlauf, NichtUmgesetzterDienstWeichtAufGdiAus) {
+    struct Fall {
+        const char* name;
+        const wchar_t* dienstangaben;
+        const char* code;
+    };
+    const Fall faelle[] = {{"start_nicht_umgesetzt", L"fehler_start=0x80004001", "0x80004001"},
+                           {"element_nicht_angemeldet", L"fehler_element=0x80040154", "0x80040154"}};
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Lauf l(f.name, "[Launcher]\r\nbild_an=1\r\nbild_pruefbild=1\r\n");
+        ASSERT_NO_FATAL_FAILURE(l.spiel_starten());
+        ASSERT_NO_FATAL_FAILURE(l.bild_starten(GetCurrentProcessId(), f.dienstangaben));
+        EXPECT_TRUE(abwarten(90, [&] {
+            return sichtbares_fenster(l.bild.kennung(), "KranichBildUeberlage") &&
+                   probebild_treffer(l.spielfenster, true) == 9;
+        })) << probebild_treffer(l.spielfenster, true) << " von 9";
+        l.spiel.toeten();
+        EXPECT_EQ(l.bild.abwarten(60 * 1000), 0);
+        const std::vector<std::string> zeilen = l.zeilen();
+        ASSERT_FALSE(zeilen.empty());
+        EXPECT_EQ(zeilen.back(), "Ende: OMSI beendet.");
+        const std::string anfang = std::string("Windows.Graphics.Capture laesst sich unter Wine nicht starten (") + f.code,
+                          ende = ") - die Aufnahme laeuft ueber GDI.";
+        int ausgewichen = 0;
+        for (const std::string& z : zeilen)
+            ausgewichen += z.rfind(anfang, 0) == 0 && z.size() > ende.size() &&
+                           z.compare(z.size() - ende.size(), ende.size(), ende) == 0;
+        EXPECT_EQ(ausgewichen, 1);
+        EXPECT_TRUE(enthaelt(zeilen, "Aufnahme laeuft (ohne Rahmen, jedes Bild)."));
+        alles_zurueck(l.bericht());
+    }
+}
+
 // Scheitert das Holen der Bilder (gleich oder nach einigen), laeuft die Bildverbesserung weiter,
 // ohne Bild, und endet mit dem Spiel wie sonst; jedes Bild ist zurueck.
 TEST(Dienstlauf, ScheiterndesBilderholenBeendetDenLaufNicht) {

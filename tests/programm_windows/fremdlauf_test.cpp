@@ -41,6 +41,18 @@ void schirm_ablegen(HWND spiel, const fs::path& ordner, const char* name) {
     SetEnvironmentVariableW(L"BILD_BILDER", nullptr);
 }
 
+// Das Ende ohne Compositor: die letzte Zeile sagt, was fehlt; das Spiel laeuft weiter.
+void ohne_compositor_geendet(const fs::path& ausgabe, Kindprozess& spiel) {
+    const std::vector<std::string> zeilen = zeilen_lesen(ausgabe);
+    ASSERT_FALSE(zeilen.empty());
+    EXPECT_EQ(zeilen.back().rfind("Start fehlgeschlagen: Aufnahme laesst sich nicht starten: 0xA0040001 Wine liest "
+                                  "das Spiel unter der Ueberlagerung nicht (kein Compositor haelt die Fensterbilder)",
+                                  0),
+              0u)
+        << zeilen.back();
+    EXPECT_EQ(spiel.abwarten(0), -1) << "das Spiel endet nicht mit der Bildverbesserung";
+}
+
 }  // namespace
 
 TEST(Selbsttest, BestehtMitVierBildern) {
@@ -270,12 +282,43 @@ TEST(OhneCompositor, EndetMitHinweisUndCode4) {
     });
     EXPECT_EQ(code, 4);
     EXPECT_FALSE(ueberlagerung_gesehen);
-    const std::vector<std::string> zeilen = zeilen_lesen(ausgabe);
-    ASSERT_FALSE(zeilen.empty());
-    EXPECT_EQ(zeilen.back().rfind("Start fehlgeschlagen: Aufnahme laesst sich nicht starten: 0xA0040001 Wine liest "
-                                  "das Spiel unter der Ueberlagerung nicht (kein Compositor haelt die Fensterbilder)",
-                                  0),
-              0u)
-        << zeilen.back();
-    EXPECT_EQ(spiel.abwarten(0), -1) << "das Spiel endet nicht mit der Bildverbesserung";
+    ohne_compositor_geendet(ausgabe, spiel);
+}
+
+// Endet der Compositor mitten im Lauf, laese GDI unter der Ueberlagerung bald deren eigenes Bild.
+// Die Wache der Aufnahme soll es binnen Sekunden merken: der Lauf endet, und sein Neustart
+// scheitert an der Probe mit deren Zeile und Code 4. Das Spiel laeuft weiter. (Nur unter
+// tests/programm_windows/mit_endendem_compositor, das den Compositor auf Verlangen beendet.)
+//
+// Abgeschaltet, weil es hier scheitert: Xvfb liefert unter der Ueberlagerung schwarz, mit und ohne
+// Marke, und das Spiel zeigt sich der Probe nie mehr ohne Verdeckung - nichts, was die Marke
+// bewirkt, also kein Beweis (ein ladendes Spiel ist ebenso schwarz). Die Wache erkennt den Fall nur,
+// wo der X-Server unter der Marke deren Farbe liefert. Einschalten, sobald die Probe im Lauf einen
+// Punkt des Spiels ohne Ueberlagerung findet. Von Hand: tests/programm_windows/mit_endendem_compositor
+// werkzeuge/wine-lauf fremdlauf_test.exe --gtest_also_run_disabled_tests --gtest_filter=CompositorEndet.*
+TEST(CompositorEndet, DISABLED_LaufEndetMitHinweisUndCode4) {
+    char ende[1024] = {};
+    ASSERT_TRUE(GetEnvironmentVariableA("KRANICH_COMPOSITOR_ENDE", ende, sizeof ende))
+        << "nur mit tests/programm_windows/mit_endendem_compositor";
+    const fs::path ordner = frischer_ordner("compositor_endet");
+    const fs::path omsi = ordner / "Omsi.exe", einstellungen = ordner / "launcher.ini", ausgabe = ordner / "ausgabe.txt";
+    fs::copy_file(programm, omsi);
+    schreiben(einstellungen, "bild_an=1\r\nbild_pruefbild=1\r\n");
+
+    Kindprozess spiel, bild;
+    ASSERT_TRUE(spiel.starten(omsi, {L"--ersatzfenster", L"120"}, ordner / "spiel.txt"));
+    const HWND spielfenster = sichtbares_fenster(spiel.kennung(), "KranichBildErsatzOmsi", 30);
+    ASSERT_NE(spielfenster, nullptr);
+    ASSERT_TRUE(bild.starten(programm, {L"--omsi", L"auto", L"--einstellungen", einstellungen.wstring()}, ausgabe));
+    ASSERT_TRUE(abwarten(60, [&] {
+        return sichtbares_fenster(bild.kennung(), "KranichBildUeberlage") && probebild_treffer(spielfenster, true) == 9;
+    })) << probebild_treffer(spielfenster, true) << " von 9";
+
+    const fs::path anstoss = windowsweg(ende), erledigt = fs::path(anstoss).concat(".erledigt");
+    schreiben(anstoss, "");
+    ASSERT_TRUE(abwarten(30, [&] { return fs::exists(erledigt); })) << "xcompmgr endet nicht";
+    int code = -1;
+    abwarten(60, [&] { return (code = bild.abwarten(0)) != -1; });
+    EXPECT_EQ(code, 4);
+    ohne_compositor_geendet(ausgabe, spiel);
 }

@@ -120,6 +120,22 @@ void spiel_verbessern(const std::string& name, const std::vector<std::wstring>& 
     const auto beginn = std::chrono::steady_clock::now();
     ASSERT_TRUE(bild.starten(programm, {L"--omsi", L"auto", L"--einstellungen", einstellungen.wstring()}, ausgabe));
     std::string warum;
+    if (schwarzer_anfang) {
+        // Mitten im schwarzen Anfang beweist die Probe nichts: die Ueberlagerung bleibt fort (mit ihr
+        // laege das umgekehrte Schwarz, weiss, ueber dem Spiel), und das Programm laeuft weiter.
+        abwarten(8, [] { return false; });
+        xschirm::Bild schirm;
+        ASSERT_TRUE(xschirm::lesen(schirm, warum)) << warum;
+        for (const std::string& z : zeilen_lesen(spielausgabe))
+            ASSERT_NE(z.rfind("Testspiel: Bild nach", 0), 0u) << "zu spaet fuer den schwarzen Anfang";
+        const RECT k = klient_auf_schirm(fenster);
+        for (int i = 0; i < 4; ++i)
+            for (const testbild::Punkt p : {testbild::mitte(i, k.right - k.left, k.bottom - k.top),
+                                            testbild::ecke(i, k.right - k.left, k.bottom - k.top)})
+                EXPECT_TRUE(nahe(schirm.farbe(k.left + p.x, k.top + p.y), 0))
+                    << "waehrend des schwarzen Anfangs bei " << p.x << "," << p.y;
+        EXPECT_EQ(bild.abwarten(0), -1) << "das Programm endete waehrend des schwarzen Anfangs";
+    }
     const bool gesehen = abwarten(150, [&] { return schirm_zeigt_pruefbild(fenster, warum); });
     const double erstes = std::chrono::duration<double>(std::chrono::steady_clock::now() - beginn).count();
     ASSERT_TRUE(gesehen) << "nach 150 s noch nicht auf dem Schirm: " << warum;

@@ -66,47 +66,25 @@ struct Ersatzhaken {
     static void bild_geliefert() { ++aufnahmestand().bilder_geliefert; }
     static void bild_geschlossen() { ++aufnahmestand().bilder_geschlossen; }
     static void neu_angelegt() { ++aufnahmestand().neu_angelegt; }
+    static void lebt(nachbildung::Gegenstand g, int d) {
+        switch (g) {
+        case nachbildung::Gegenstand::geraet: aufnahmestand().lebende_geraete += d; break;
+        case nachbildung::Gegenstand::element: aufnahmestand().lebende_elemente += d; break;
+        case nachbildung::Gegenstand::vorrat: aufnahmestand().lebende_vorraete += d; break;
+        }
+    }
+    static void vorrat_geschlossen() { ++aufnahmestand().vorraete_geschlossen; }
+    static void fenstergroesse(Fenstergriff f, GroesseInt32& g) {
+        Rechteck r;
+        if (gelungen(rahmengrenzen(f, r))) g = {r.breite(), r.hoehe()};
+    }
 };
-using Vorratskern = nachbildung::Vorratskern<Ersatzhaken>;
 using Vorratszustand = nachbildung::Vorratszustand<Ersatzhaken>;
-
-// --- Geraet ----------------------------------------------------------------------
-class GeraetE final : public Aufnahmegeraet {
-public:
-    explicit GeraetE(Ref<Grafikgeraet> g) : d3d(std::move(g)) { ++aufnahmestand().lebende_geraete; }
-    ~GeraetE() override { --aufnahmestand().lebende_geraete; }
-    Ref<Grafikgeraet> d3d;
-};
+using ElementE = nachbildung::Element<Ersatzhaken>;
+class SitzungE;
+using VorratE = nachbildung::Vorrat<Ersatzhaken, SitzungE>;
 
 // --- Element ---------------------------------------------------------------------
-class ElementE final : public Aufnahmeelement {
-public:
-    explicit ElementE(Fenstergriff f) : zustand(std::make_shared<Elementzustand>()) {
-        zustand->fenster = f;
-        ++aufnahmestand().lebende_elemente;
-    }
-    ~ElementE() override { --aufnahmestand().lebende_elemente; }
-
-    Ergebnis groesse(GroesseInt32& g) override {
-        if (Ergebnis e = stoerung("get_Size")) return e;
-        Rechteck r;
-        g = {};
-        if (gelungen(rahmengrenzen(zustand->fenster, r))) g = {r.breite(), r.hoehe()};
-        return s_ok;
-    }
-    Ergebnis geschlossen_anmelden(const Ref<Ereignisempfaenger>& e, Anmeldemarke& marke) override {
-        if (Ergebnis f = stoerung("add_Closed")) return f;
-        marke = zustand->geschlossen.anmelden(e);
-        return s_ok;
-    }
-    Ergebnis geschlossen_abmelden(Anmeldemarke marke) override {
-        zustand->geschlossen.abmelden(marke);  // auch wenn das Abmelden gleich scheitert
-        return stoerung("remove_Closed");
-    }
-
-    std::shared_ptr<Elementzustand> zustand;
-};
-
 class ElementfabrikE final : public Elementfabrik {
 public:
     Ergebnis fuer_fenster(Fenstergriff fenster, Ref<Aufnahmeelement>& element) override {
@@ -157,52 +135,6 @@ void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<E
     } while (v->warten_bis(std::chrono::steady_clock::now() + takt));
 }
 
-// --- Vorrat ----------------------------------------------------------------------
-class VorratE final : public Bildvorrat {
-public:
-    VorratE(const Ref<GeraetE>& geraet, std::int32_t anzahl, GroesseInt32 groesse) : kern_(geraet->d3d, anzahl, groesse) {
-        ++aufnahmestand().lebende_vorraete;
-    }
-    ~VorratE() override { --aufnahmestand().lebende_vorraete; }
-
-    Ergebnis neu_anlegen(Aufnahmegeraet* geraet, std::int32_t, std::int32_t anzahl, GroesseInt32 groesse) override {
-        if (Ergebnis e = stoerung("Recreate")) return e;
-        if (!geraet || anzahl < 1 || groesse.breite < 1 || groesse.hoehe < 1) return e_invalidarg;
-        return kern_.neu_anlegen(static_cast<GeraetE*>(geraet)->d3d, anzahl, groesse);
-    }
-    Ergebnis naechstes_bild(Ref<Aufnahmebild>& bild) override {
-        bild.freigeben();
-        if (Ergebnis e = stoerung("TryGetNextFrame")) return e;
-        return kern_.naechstes_bild(bild);
-    }
-    Ergebnis bild_angekommen_anmelden(const Ref<Ereignisempfaenger>& e, Anmeldemarke& marke) override {
-        if (Ergebnis f = stoerung("add_FrameArrived")) return f;
-        marke = kern_.angekommen_anmelden(e);
-        return s_ok;
-    }
-    Ergebnis bild_angekommen_abmelden(Anmeldemarke marke) override {
-        kern_.angekommen_abmelden(marke);
-        return stoerung("remove_FrameArrived");
-    }
-    Ergebnis sitzung_anlegen(Aufnahmeelement* element, Ref<Aufnahmesitzung>& sitzung) override;
-    Ergebnis schliessen() override {
-        if (Ergebnis e = stoerung("Direct3D11CaptureFramePool.Close")) return e;
-        if (kern_.schliessen()) ++aufnahmestand().vorraete_geschlossen;
-        return s_ok;
-    }
-
-    // Die Sitzung startet und haelt den Faden an.
-    Ergebnis erfassung_starten(std::shared_ptr<Elementzustand> element) {
-        return kern_.faden_starten(
-            [element = std::move(element)](const std::shared_ptr<Vorratszustand>& v) { aufnehmen(v, element); });
-    }
-    void anhalten() { kern_.anhalten(); }
-    bool geschlossen() { return kern_.geschlossen(); }
-
-private:
-    Vorratskern kern_;
-};
-
 // --- Sitzung ---------------------------------------------------------------------
 class SitzungE final : public Aufnahmesitzung {
 public:
@@ -234,7 +166,8 @@ public:
         if (Ergebnis e = stoerung("StartCapture")) return e;
         if (zu_) return ro_e_closed;
         ++aufnahmestand().starts;
-        return vorrat_->erfassung_starten(element_);
+        return vorrat_->erfassung_starten(
+            [element = element_](const std::shared_ptr<Vorratszustand>& v) { aufnehmen(v, element); });
     }
     Ergebnis schliessen() override {
         if (Ergebnis e = stoerung("GraphicsCaptureSession.Close")) return e;
@@ -250,22 +183,10 @@ private:
     bool zu_ = false;
 };
 
-Ergebnis VorratE::sitzung_anlegen(Aufnahmeelement* element, Ref<Aufnahmesitzung>& sitzung) {
-    sitzung.freigeben();
-    if (Ergebnis e = stoerung("CreateCaptureSession")) return e;
-    if (!element) return e_invalidarg;
-    if (geschlossen()) return ro_e_closed;
-    sitzung = neu<SitzungE>(Ref<VorratE>(this), static_cast<ElementE*>(element)->zustand);
-    return s_ok;
-}
-
 }  // namespace
 
 Ergebnis aufnahmegeraet_anlegen(Grafikgeraet* d3d, Dxgigeraet* dxgi, Ref<Aufnahmegeraet>& geraet) {
-    if (Ergebnis e = stoerung("CreateDirect3D11DeviceFromDXGIDevice")) return e;
-    if (!d3d || !dxgi) return e_invalidarg;
-    geraet = neu<GeraetE>(Ref<Grafikgeraet>(d3d));
-    return s_ok;
+    return nachbildung::geraet_anlegen<Ersatzhaken>(d3d, dxgi, geraet);
 }
 
 Ergebnis elementfabrik_holen(Ref<Elementfabrik>& fabrik) {
@@ -276,13 +197,9 @@ Ergebnis elementfabrik_holen(Ref<Elementfabrik>& fabrik) {
     return s_ok;
 }
 
-Ergebnis bildvorrat_frei_anlegen(Aufnahmegeraet* geraet, std::int32_t, std::int32_t anzahl, GroesseInt32 groesse,
-                                 Ref<Bildvorrat>& vorrat) {
-    vorrat.freigeben();
-    if (Ergebnis e = stoerung("CreateFreeThreaded")) return e;
-    if (!geraet || anzahl < 1 || groesse.breite < 1 || groesse.hoehe < 1) return e_invalidarg;
-    vorrat = neu<VorratE>(Ref<GeraetE>(static_cast<GeraetE*>(geraet)), anzahl, groesse);
-    return s_ok;
+Ergebnis bildvorrat_frei_anlegen(Aufnahmegeraet* geraet, std::int32_t format, std::int32_t anzahl,
+                                 GroesseInt32 groesse, Ref<Bildvorrat>& vorrat) {
+    return nachbildung::vorrat_anlegen<Ersatzhaken, SitzungE>(geraet, format, anzahl, groesse, vorrat);
 }
 
 Ergebnis aufnahmezugriff_erbitten(std::int32_t, std::int32_t& status) {
@@ -293,6 +210,9 @@ Ergebnis aufnahmezugriff_erbitten(std::int32_t, std::int32_t& status) {
     return s_ok;
 }
 
+// Der Ersatz ist ein Windows: kein anderer Weg.
+bool aufnahme_ausweichen(Ergebnis) { return false; }
+
 Breittext laufzeitfehler_meldung(Ergebnis code) {
     {
         std::lock_guard<std::mutex> g(ersatz::beschreibungssperre);
@@ -301,10 +221,7 @@ Breittext laufzeitfehler_meldung(Ergebnis code) {
             return std::exchange(ersatz::beschreibung, Breittext());
         }
     }
-    Breittext t = systemmeldung(static_cast<std::uint32_t>(code));
-    while (!t.empty() && (t.back() == u' ' || t.back() == u'\r' || t.back() == u'\n' || t.back() == u'\t'))
-        t.pop_back();
-    return t;
+    return nachbildung::systemtext(code);
 }
 
 }  // namespace plattform

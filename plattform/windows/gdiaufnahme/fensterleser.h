@@ -10,7 +10,7 @@ namespace plattform::gdi {
 
 enum class Fensterlage {
     fort,        // das Fenster gibt es nicht mehr
-    ohne_bild,   // versteckt, minimiert oder ohne Flaeche: Windows liefert dann kein Bild
+    ohne_bild,   // versteckt, minimiert, ohne Flaeche oder gerade in Bewegung: kein Bild
     da,
 };
 
@@ -37,6 +37,10 @@ public:
     std::int32_t breite() const { return breite_; }
     std::int32_t hoehe() const { return hoehe_; }
     const std::uint32_t* punkte() const { return punkte_; }
+    // Ein Abdruck des zuletzt gelesenen Bildes (Lage und Punkte des Klientbereichs und Groesse):
+    // zwei gleiche Abdruecke heissen dasselbe Bild (verschiedene Bilder mit gleichem Abdruck mit
+    // einer Wahrscheinlichkeit um 2^-64).
+    std::uint64_t abdruck() const { return abdruck_; }
 
 private:
     bool bereitstellen(std::int32_t breite, std::int32_t hoehe);
@@ -47,6 +51,16 @@ private:
     HGDIOBJ alt_ = nullptr;
     std::uint32_t* punkte_ = nullptr;
     std::int32_t breite_ = 0, hoehe_ = 0;
+    std::uint64_t abdruck_ = 0;
 };
+
+// Ein Klientbereich, aus einem Blick auf das Fenster: Lage im Bild und Groesse gehoeren zusammen.
+struct Fenstergeometrie {
+    RECT grenzen{};  // sichtbare Grenzen auf dem Schirm
+    RECT klient{};   // Klientbereich auf dem Schirm
+};
+// false: nicht lesbar, oder das Fenster hat sich waehrend des Lesens bewegt.
+bool geometrie_lesen(HWND fenster, Fenstergeometrie& g);
+
 
 }  // namespace plattform::gdi

@@ -1,21 +1,28 @@
 // Die Aufnahme ueber GDI: haelt den Vertrag der Fensteraufnahme ohne Windows.Graphics.Capture,
 // fuer Wine (dort fehlt der Dienst; gewaehlt in plattform/windows/aufnahmewahl.cpp). Ein eigener
-// Faden liest etwa 60-mal je Sekunde das eigene Bild des Fensters ueber GDI, legt es oben links in
-// eine B8G8R8A8-Textur in der Groesse des Vorrats auf dem Geraet des Programms und ruft die
-// FrameArrived-Empfaenger; verschwindet das Fenster, meldet das Element Closed. Die Texturen
-// zurueckgegebener Bilder fuellt der Faden wieder, solange die Groesse bleibt.
+// Faden liest je Bildwechsel (steht das Bild, seltener) das eigene Bild des Fensters ueber GDI,
+// legt neue Bilder (bildwechsel.h) oben links in eine B8G8R8A8-Textur in der Groesse des Vorrats
+// auf dem Geraet des Programms und ruft die FrameArrived-Empfaenger; verschwindet das Fenster,
+// meldet das Element Closed. Die Texturen zurueckgegebener Bilder fuellt der Faden wieder,
+// solange die Groesse bleibt.
 //
-// Der Start prueft einmal, ob das Bild des Spiels unter der Ueberlagerung lesbar bleibt
-// (durchsicht.h); ohne Compositor scheitert er, statt der Kette ihr eigenes Bild zu geben.
+// Vor dem ersten Bild prueft eine Probe, ob das Bild des Spiels unter der Ueberlagerung lesbar
+// bleibt (durchsicht.h); ohne Compositor scheitert der Start, statt der Kette ihr eigenes Bild zu
+// geben. Bleibt es unbestimmt, gehen Bilder erst hinaus, wenn die Wache es entschieden hat.
 #include "plattform/aufnahme.h"
 
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "plattform/aufnahme_nachbildung.h"
 #include "plattform/windows/aufnahmewege.h"
+#include "plattform/windows/gdiaufnahme/bildwechsel.h"
 #include "plattform/windows/gdiaufnahme/durchsicht.h"
 #include "plattform/windows/gdiaufnahme/fensterleser.h"
 
@@ -25,9 +32,6 @@ namespace {
 using nachbildung::Elementzustand;
 using nachbildung::jetzt_100ns;
 using nachbildung::ro_e_closed;
-
-// Ein Bild je Bildwechsel des Hauptbildschirms (60 Hz), wie Windows es ohne Drosselung liefert.
-constexpr auto takt = std::chrono::microseconds(16667);
 
 // Der Name des Aufnahmefadens im Debugger.
 constexpr wchar_t fadenname[] = L"Kranich-GDI-Aufnahme";
@@ -50,41 +54,19 @@ struct GdiHaken {
     static void bild_geliefert() {}
     static void bild_geschlossen() {}
     static void neu_angelegt() {}
+    static void lebt(nachbildung::Gegenstand, int) {}
+    static void vorrat_geschlossen() {}
+    static void fenstergroesse(Fenstergriff f, GroesseInt32& g) {
+        RECT r{};
+        if (sichtbare_grenzen(hwnd(f), r)) g = {r.right - r.left, r.bottom - r.top};
+    }
 };
-using Vorratskern = nachbildung::Vorratskern<GdiHaken>;
 using Vorratszustand = nachbildung::Vorratszustand<GdiHaken>;
-
-// --- Geraet ----------------------------------------------------------------------
-class GdiGeraet final : public Aufnahmegeraet {
-public:
-    explicit GdiGeraet(Ref<Grafikgeraet> g) : d3d(std::move(g)) {}
-    Ref<Grafikgeraet> d3d;
-};
+using GdiElement = nachbildung::Element<GdiHaken>;
+class GdiSitzung;
+using GdiVorrat = nachbildung::Vorrat<GdiHaken, GdiSitzung>;
 
 // --- Element ---------------------------------------------------------------------
-class GdiElement final : public Aufnahmeelement {
-public:
-    explicit GdiElement(Fenstergriff f) : zustand(std::make_shared<Elementzustand>()) { zustand->fenster = f; }
-
-    Ergebnis groesse(GroesseInt32& g) override {
-        RECT r{};
-        g = {};
-        if (sichtbare_grenzen(hwnd(zustand->fenster), r)) g = {r.right - r.left, r.bottom - r.top};
-        return s_ok;
-    }
-    Ergebnis geschlossen_anmelden(const Ref<Ereignisempfaenger>& e, Anmeldemarke& marke) override {
-        if (!e) return e_invalidarg;
-        marke = zustand->geschlossen.anmelden(e);
-        return s_ok;
-    }
-    Ergebnis geschlossen_abmelden(Anmeldemarke marke) override {
-        zustand->geschlossen.abmelden(marke);  // eine unbekannte Marke uebergeht Windows still
-        return s_ok;
-    }
-
-    std::shared_ptr<Elementzustand> zustand;
-};
-
 class GdiElementfabrik final : public Elementfabrik {
 public:
     // Wie CreateForWindow: nur bestehende Fenster obersten Ranges.
@@ -116,69 +98,131 @@ Ref<Textur> fuellen(Vorratszustand::Platz& platz, const Fensterleser& leser) {
                                           true);
 }
 
-// Ein Bild je Takt, solange ein Puffer frei ist und das Fenster sichtbar; Closed, sobald das
-// Fenster fort ist.
-void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<Elementzustand>& element) {
+// Was Sitzung, Aufnahmefaden und Wache teilen.
+struct Gdizustand {
+    // Bilder gehen erst hinaus, wenn die Probe das Spiel als gehalten erkannt hat: vorher zeigte
+    // die Ueberlagerung vielleicht nur sich selbst.
+    std::atomic<Durchsicht> befund{Durchsicht::unbestimmt};
+};
+
+std::atomic<int> verworfen{0};
+
+
+// Liest, solange ein Puffer frei ist und das Spiel als gehalten erkannt; ein Bild geht hinaus,
+// wenn Bildwechsel es will (nur neue, wie Windows). Closed, sobald das Fenster fort ist. Was auf
+// dem Faden scheitert, verwirft das Bild und zaehlt es; den Prozess beendet es nicht.
+void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<Elementzustand>& element,
+               const std::shared_ptr<Gdizustand>& gdi) {
     faden_benennen();
     Fensterleser leser;
     const HWND fenster = hwnd(element->fenster);
-    auto naechster = std::chrono::steady_clock::now();
+    using Uhr = std::chrono::steady_clock;
+    auto naechster = Uhr::now();
+    Bildwechsel wechsel(naechster);
     do {
         Vorratszustand::Platz platz;
-        if (!element->gemeldet && v->platz_nehmen(platz)) {
-            const Fensterlage lage = leser.lesen(fenster);
-            const std::int64_t zeit = jetzt_100ns();  // wann das Bild aufgenommen wurde
-            if (lage == Fensterlage::fort) element->schliessen_melden();
+        const bool frei = !element->gemeldet && gdi->befund.load() == Durchsicht::gehalten && v->platz_nehmen(platz);
+        if (frei) {
             Ref<Textur> textur;
-            if (lage == Fensterlage::da) textur = fuellen(platz, leser);
-            v->abliefern(std::move(textur), GroesseInt32{leser.breite(), leser.hoehe()}, zeit);
+            GroesseInt32 inhalt;
+            bool neu = false;
+            try {
+                const Fensterlage lage = leser.lesen(fenster);
+                if (lage == Fensterlage::fort) element->schliessen_melden();
+                neu = wechsel.hinaus(lage == Fensterlage::da, leser.abdruck(), Uhr::now());
+                if (neu) textur = fuellen(platz, leser);
+                inhalt = {leser.breite(), leser.hoehe()};
+            } catch (...) {
+                ++verworfen;
+                neu = false;
+                textur.freigeben();
+            }
+            const std::int64_t zeit = jetzt_100ns();  // wann das Bild aufgenommen wurde
+            if (neu && textur) {
+                if (v->abliefern(std::move(textur), inhalt, zeit)) wechsel.geliefert(leser.abdruck(), Uhr::now());
+            } else {
+                v->zurueck(std::move(platz.textur));  // der Puffer bleibt frei, seine Textur auch
+            }
         } else if (!element->gemeldet && !IsWindow(fenster)) {
             // Auch ohne freien Puffer merkt das Element, dass das Fenster fort ist.
             element->schliessen_melden();
         }
-        naechster += takt;
-        const auto jetzt = std::chrono::steady_clock::now();
+        naechster += wechsel.abstand(Uhr::now());
+        const auto jetzt = Uhr::now();
         if (naechster < jetzt) naechster = jetzt;  // nach einer langen Pause nicht nachholen
     } while (v->warten_bis(naechster));
 }
 
-// --- Vorrat ----------------------------------------------------------------------
-class GdiVorrat final : public Bildvorrat {
+// Die Wache: probt im Lauf immer wieder, ob das Spiel unter der Ueberlagerung lesbar bleibt.
+// Solange es unbestimmt ist (ein schwarzer Start), oft; ist es gehalten, alle paar Sekunden. Endet
+// der Compositor, meldet sie das Element als geschlossen: der Lauf endet, und sein Neustart
+// scheitert an derselben Probe mit ihrer Zeile und Code 4, statt ein sich selbst speisendes Bild
+// zu zeigen.
+constexpr auto wache_unbestimmt = std::chrono::milliseconds(500);
+constexpr auto wache_gehalten = std::chrono::milliseconds(2000);
+
+class Wache {
 public:
-    GdiVorrat(const Ref<GdiGeraet>& geraet, std::int32_t anzahl, GroesseInt32 groesse)
-        : kern_(geraet->d3d, anzahl, groesse) {}
+    Wache() = default;
+    ~Wache() { anhalten(); }
+    Wache(const Wache&) = delete;
+    Wache& operator=(const Wache&) = delete;
 
-    Ergebnis neu_anlegen(Aufnahmegeraet* geraet, std::int32_t format, std::int32_t anzahl,
-                         GroesseInt32 groesse) override {
-        if (!geraet || format != pixelformat_b8g8r8a8 || anzahl < 1 || groesse.breite < 1 || groesse.hoehe < 1)
-            return e_invalidarg;
-        return kern_.neu_anlegen(static_cast<GdiGeraet*>(geraet)->d3d, anzahl, groesse);
+    void starten(std::shared_ptr<Elementzustand> element, std::shared_ptr<Gdizustand> gdi, int naechster_versuch) {
+        anhalten();
+        {
+            std::lock_guard<std::mutex> g(sperre_);
+            ende_ = false;
+            abbruch_ = false;
+        }
+        try {
+            faden_ = std::thread([this, element = std::move(element), gdi = std::move(gdi), naechster_versuch] {
+                wachen(*element, *gdi, naechster_versuch);
+            });
+        } catch (...) {
+            // Ohne Wache laeuft die Aufnahme weiter, wie beim Start entschieden.
+        }
     }
-    Ergebnis naechstes_bild(Ref<Aufnahmebild>& bild) override { return kern_.naechstes_bild(bild); }
-    Ergebnis bild_angekommen_anmelden(const Ref<Ereignisempfaenger>& e, Anmeldemarke& marke) override {
-        if (!e) return e_invalidarg;
-        marke = kern_.angekommen_anmelden(e);
-        return s_ok;
+    // Bricht auch eine laufende Probe ab: das Aufraeumen vor einem Neustart wartet hier, und die
+    // Wache des Notausgangs gibt ihm nur wenige Sekunden.
+    void anhalten() {
+        {
+            std::lock_guard<std::mutex> g(sperre_);
+            ende_ = true;
+            abbruch_ = true;
+        }
+        weckruf_.notify_all();
+        if (faden_.joinable()) faden_.join();
     }
-    Ergebnis bild_angekommen_abmelden(Anmeldemarke marke) override {
-        kern_.angekommen_abmelden(marke);
-        return s_ok;
-    }
-    Ergebnis sitzung_anlegen(Aufnahmeelement* element, Ref<Aufnahmesitzung>& sitzung) override;
-    Ergebnis schliessen() override {
-        kern_.schliessen();
-        return s_ok;
-    }
-
-    Ergebnis erfassung_starten(std::shared_ptr<Elementzustand> element) {
-        return kern_.faden_starten(
-            [element = std::move(element)](const std::shared_ptr<Vorratszustand>& v) { aufnehmen(v, element); });
-    }
-    void anhalten() { kern_.anhalten(); }
-    bool geschlossen() { return kern_.geschlossen(); }
 
 private:
-    Vorratskern kern_;
+    void wachen(Elementzustand& element, Gdizustand& gdi, int versuch) {
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> l(sperre_);
+                const auto abstand = gdi.befund.load() == Durchsicht::gehalten ? wache_gehalten : wache_unbestimmt;
+                if (weckruf_.wait_for(l, abstand, [&] { return ende_; })) return;
+            }
+            if (element.gemeldet) return;
+            Durchsicht d = Durchsicht::unbestimmt;
+            try {
+                d = durchsicht_pruefen(hwnd(element.fenster), versuch++, &abbruch_);
+            } catch (...) {
+            }
+            if (d == Durchsicht::verdeckt_gelesen) {
+                gdi.befund = d;
+                element.schliessen_melden();
+                return;
+            }
+            if (d == Durchsicht::gehalten) gdi.befund = d;
+        }
+    }
+
+    std::mutex sperre_;
+    std::condition_variable weckruf_;
+    bool ende_ = false;
+    std::atomic<bool> abbruch_{false};
+    std::thread faden_;
 };
 
 // --- Sitzung ---------------------------------------------------------------------
@@ -195,14 +239,31 @@ public:
         if (zu_) return ro_e_closed;
         return ticks < 0 ? e_invalidarg : s_ok;
     }
+    ~GdiSitzung() override { wache_.anhalten(); }
+
     Ergebnis starten() override {
         if (zu_) return ro_e_closed;
         // Vor dem ersten Bild: ohne Compositor kaeme unter der Ueberlagerung deren eigenes Bild.
-        if (durchsicht_pruefen(hwnd(element_->fenster)) == Durchsicht::verdeckt_gelesen) return e_ohne_fensterbilder;
-        return vorrat_->erfassung_starten(element_);
+        // Bleibt es unbestimmt (ein schwarzes Spiel), startet die Aufnahme, haelt ihre Bilder
+        // aber zurueck, bis die Wache das Spiel gehalten sieht: die Ueberlagerung erscheint erst
+        // mit dem ersten Bild.
+        const HWND fenster = hwnd(element_->fenster);
+        const Durchsicht d = durchsicht_entscheiden(fenster, 0, startversuche);
+        if (d == Durchsicht::verdeckt_gelesen) return e_ohne_fensterbilder;
+        gdi_->befund = d;
+        if (Ergebnis e = vorrat_->erfassung_starten(
+                [element = element_, gdi = gdi_](const std::shared_ptr<Vorratszustand>& v) { aufnehmen(v, element, gdi); });
+            !gelungen(e))
+            return e;
+        // Fenster des eigenen Prozesses haelt Wine immer selbst; sie brauchen keine Wache.
+        DWORD prozess = 0;
+        if (GetWindowThreadProcessId(fenster, &prozess) && prozess != GetCurrentProcessId())
+            wache_.starten(element_, gdi_, startversuche);
+        return s_ok;
     }
     Ergebnis schliessen() override {
         zu_ = true;
+        wache_.anhalten();
         vorrat_->anhalten();
         return s_ok;
     }
@@ -210,25 +271,17 @@ public:
 private:
     Ref<GdiVorrat> vorrat_;
     std::shared_ptr<Elementzustand> element_;
+    std::shared_ptr<Gdizustand> gdi_ = std::make_shared<Gdizustand>();
+    Wache wache_;
     bool zu_ = false;
 };
 
-Ergebnis GdiVorrat::sitzung_anlegen(Aufnahmeelement* element, Ref<Aufnahmesitzung>& sitzung) {
-    sitzung.freigeben();
-    if (!element) return e_invalidarg;
-    if (geschlossen()) return ro_e_closed;
-    sitzung = neu<GdiSitzung>(Ref<GdiVorrat>(this), static_cast<GdiElement*>(element)->zustand);
-    return s_ok;
-}
-
 }  // namespace
 
-// Windows nimmt nur das DXGI-Geraet; die GDI-Aufnahme legt ihre Texturen ueber die
-// Grafikschicht auf dasselbe Geraet.
+int verworfene_bilder() { return verworfen.load(); }
+
 Ergebnis aufnahmegeraet_anlegen(Grafikgeraet* d3d, Dxgigeraet* dxgi, Ref<Aufnahmegeraet>& geraet) {
-    if (!d3d || !dxgi) return e_invalidarg;
-    geraet = neu<GdiGeraet>(Ref<Grafikgeraet>(d3d));
-    return s_ok;
+    return nachbildung::geraet_anlegen<GdiHaken>(d3d, dxgi, geraet);
 }
 
 Ergebnis elementfabrik_holen(Ref<Elementfabrik>& fabrik) {
@@ -238,11 +291,7 @@ Ergebnis elementfabrik_holen(Ref<Elementfabrik>& fabrik) {
 
 Ergebnis bildvorrat_frei_anlegen(Aufnahmegeraet* geraet, std::int32_t format, std::int32_t anzahl,
                                  GroesseInt32 groesse, Ref<Bildvorrat>& vorrat) {
-    vorrat.freigeben();
-    if (!geraet || format != pixelformat_b8g8r8a8 || anzahl < 1 || groesse.breite < 1 || groesse.hoehe < 1)
-        return e_invalidarg;
-    vorrat = neu<GdiVorrat>(Ref<GdiGeraet>(static_cast<GdiGeraet*>(geraet)), anzahl, groesse);
-    return s_ok;
+    return nachbildung::vorrat_anlegen<GdiHaken, GdiSitzung>(geraet, format, anzahl, groesse, vorrat);
 }
 
 }  // namespace plattform::gdi

@@ -3,6 +3,7 @@
 // Mauszeiger nie mit auf, einen gelben Rahmen gibt es nicht, und der Faden liest je Bildwechsel.
 // Fehler der GDI-Aufnahme tragen keine Beschreibung der Laufzeit; ihr Text ist der des Systems,
 // ausser fuer das fehlende Fensterbild unter der Ueberlagerung (durchsicht.h).
+#include "plattform/aufnahme_nachbildung.h"
 #include "plattform/system.h"
 #include "plattform/windows/aufnahmewege.h"
 #include "plattform/windows/gdiaufnahme/durchsicht.h"
@@ -35,10 +36,7 @@ Breittext laufzeitfehler_meldung(Ergebnis code) {
         return u"Wine liest das Spiel unter der Ueberlagerung nicht (kein Compositor haelt die Fensterbilder) - "
                u"die Ueberlagerung saehe nur sich selbst. Einen Compositor starten (etwa picom oder xcompmgr) "
                u"oder den des Desktops einschalten.";
-    Breittext t = systemmeldung(static_cast<std::uint32_t>(code));
-    while (!t.empty() && (t.back() == u' ' || t.back() == u'\t' || t.back() == u'\r' || t.back() == u'\n'))
-        t.pop_back();
-    return t;
+    return nachbildung::systemtext(code);
 }
 
 }  // namespace plattform::gdi
