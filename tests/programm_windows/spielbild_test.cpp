@@ -162,8 +162,10 @@ void spiel_verbessern(const std::string& name, const std::vector<std::wstring>& 
     });
     std::printf("Messung %s: erstes richtiges Bild auf dem Schirm nach %.1f s; %s\n", name.c_str(), erstes,
                 leistung.c_str());
-    // Die Probe des Programms sieht dasselbe wie xwd: kein "verdeckt" bei einem sichtbaren Bild.
-    EXPECT_TRUE(leistung.size() > 10 && leistung.substr(leistung.size() - 10) == ", sichtbar") << leistung;
+    // Die Probe des Programms sieht dasselbe wie xwd: kein "verdeckt" bei einem sichtbaren Bild. Mit
+    // schwarzem Anfang faellt der erste Bericht (10 s nach dem Start) noch in ihn: versteckt.
+    const std::string lage = schwarzer_anfang ? ", versteckt" : ", sichtbar";
+    EXPECT_TRUE(leistung.size() > lage.size() && leistung.substr(leistung.size() - lage.size()) == lage) << leistung;
     for (const std::string& z : ohne_zeit(zeilen_lesen(ausgabe)))
         EXPECT_EQ(z.rfind("Lage: auf dem Schirm", 0), std::string::npos) << z;
 
