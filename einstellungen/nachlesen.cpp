@@ -38,9 +38,9 @@ Lesung inhalt_lesen(const std::u16string& pfad, const plattform::Dateistand& bli
     plattform::Ref<plattform::Lesedatei> datei;
     if (const plattform::Ergebnis e = plattform::datei_oeffnen(pfad, datei); !plattform::gelungen(e)) {
         grund = fehlertext(e);
-        // Da ist eine Datei, wenn das System ihre Angaben kennt und sie nur nicht oeffnen laesst.
-        const bool weg = e == plattform::aus_win32(2) || e == plattform::aus_win32(3) || blick.zeit == 0;
-        return weg ? Lesung::fehlt : Lesung::unlesbar;
+        // Da ist eine Datei, wenn der Blick sie sah: verschwindet sie bis zum Oeffnen, ersetzt sie
+        // vielleicht gerade ein Launcher (loeschen, neu anlegen), und der naechste Blick entscheidet.
+        return blick.zeit == 0 ? Lesung::fehlt : Lesung::unlesbar;
     }
     std::uint64_t groesse = 0;
     if (!datei->groesse(groesse)) {
@@ -88,6 +88,8 @@ Ladeergebnis einstellungen_laden(const std::u16string& pfad, Einstellungen& ziel
         plattform::schlafen(startabstand_ms);
         // Wie im Lauf: gelesen wird erst, wenn zwei Blicke gleich sind.
         const plattform::Dateistand neu = plattform::datei_stand(pfad);
+        // Zwei Blicke ohne Datei: sie ist wirklich fort.
+        if (neu.zeit == 0 && blick.zeit == 0) return Ladeergebnis::fehlt;
         lesen = neu == blick;
         if (!lesen) grund = "die Datei aendert sich staendig";
         blick = neu;

@@ -54,6 +54,14 @@ bool wine_schluessel_da() {
     return false;
 }
 
+bool wine_treiber_da() {
+    // Der Anzeigetreiber wird erst mit dem ersten Zugriff auf den Schirm geladen.
+    if (HDC schirm = GetDC(nullptr)) ReleaseDC(nullptr, schirm);
+    for (const wchar_t* treiber : {L"winex11.drv", L"winewayland.drv", L"winemac.drv"})
+        if (GetModuleHandleW(treiber)) return true;
+    return false;
+}
+
 bool ausweichen_noetig(Aufnahmeweg weg, bool unter_wine, Ergebnis fehler) {
     if (weg != Aufnahmeweg::dienst || !unter_wine) return false;
     for (const Ergebnis fehlt : {e_notimpl, e_nointerface, regdb_e_classnotreg, class_e_classnotavailable,
@@ -73,8 +81,9 @@ const Aufnahmewahl& aufnahmewahl() {
     static const Aufnahmewahl wahl = [] {
         Aufnahmewahl w;
         const char* version = wine_version();
-        // Die Registry nur, wenn ntdll die Funktion nicht hat: Wine mit verborgenen Funktionen.
-        w.wine = wine_beschreiben(version, !version && wine_schluessel_da());
+        // Die Registry nur, wenn ntdll die Funktion nicht hat: Wine mit verborgenen Funktionen. Den
+        // Schluessel kann auf Windows jedes Programm anlegen; erst mit Wines Anzeigetreiber gilt er.
+        w.wine = wine_beschreiben(version, !version && wine_schluessel_da() && wine_treiber_da());
         bool dienst_da = false;
         if (!gelungen(dienst::aufnahme_unterstuetzt(dienst_da))) dienst_da = false;
         w.weg = aufnahmeweg_waehlen(dienst_da, !w.wine.empty());

@@ -30,6 +30,9 @@ std::string wine_beschreiben(const char* version, bool wine_schluessel);
 // Ob HKCU\Software\Wine oder HKLM\Software\Wine da ist: jedes Wine-Praefix hat sie, auch wenn
 // Wine seine Funktionen verbirgt.
 bool wine_schluessel_da();
+// Ob einer von Wines Anzeigetreibern (X11, Wayland, macOS) geladen ist. Der Schluessel allein
+// beweist nichts: auf Windows kann jedes Programm ihn anlegen; diese Treiber gibt es dort nie.
+bool wine_treiber_da();
 
 // Ob ein gescheiterter Start von Windows.Graphics.Capture unter Wine auf GDI ausweicht: nur, wenn
 // der Fehler sagt, dass der Dienst nicht wirklich da ist (nicht umgesetzt, Klasse nicht

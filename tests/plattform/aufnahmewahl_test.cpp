@@ -46,8 +46,10 @@ TEST(Aufnahmewahl, WineAuchOhneVersionsfunktion) {
     for (const Fall& f : faelle)
         EXPECT_EQ(wine_beschreiben(f.version, f.schluessel), f.beschreibung)
             << (f.version ? f.version : "ohne Funktion") << ", Schluessel " << f.schluessel;
-    // Dieses Wine hat die Schluessel: verbaerge es die Funktion, fiele es trotzdem auf.
+    // Dieses Wine hat die Schluessel und seinen Anzeigetreiber: verbaerge es die Funktion, fiele es
+    // trotzdem auf.
     EXPECT_TRUE(wine_schluessel_da());
+    EXPECT_TRUE(wine_treiber_da());
 }
 
 // Ausweichen auf GDI nur unter Wine, nur vom Dienst und nur, wenn der Fehler sagt, dass der Dienst

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -238,6 +239,9 @@ TEST(Programm, GesperrteEinstellungenBeimStart) {
         // Hinter der Sperre schreibt der Launcher in Zuegen: beim zweiten Blick steht erst der
         // Abschnitt ohne bild_an da, beim dritten der fertige Stand.
         bool in_zuegen;
+        // Der Launcher ersetzt die Datei (loeschen, neu anlegen): beim Oeffnen ist sie fort, zwei
+        // Blicke spaeter wieder da.
+        bool ersetzt;
         int code;
         std::vector<std::string> zeilen;
     };
@@ -247,9 +251,10 @@ TEST(Programm, GesperrteEinstellungenBeimStart) {
     const std::string sechzig =
         "Einstellungen: Farbe und Belichtung an, Ueberstrahlen an, Kantenglaettung an, Schaerfen 60 %";
     const Fall faelle[] = {
-        {"gesperrt, dann frei", 3, false, 0, {startzeile, sechzig, "Ende: OMSI beendet."}},
-        {"gesperrt und in Zuegen geschrieben", 1, true, 0, {startzeile, sechzig, "Ende: OMSI beendet."}},
-        {"gesperrt fuer immer", -1, false, 10,
+        {"gesperrt, dann frei", 3, false, false, 0, {startzeile, sechzig, "Ende: OMSI beendet."}},
+        {"gesperrt und in Zuegen geschrieben", 1, true, false, 0, {startzeile, sechzig, "Ende: OMSI beendet."}},
+        {"beim Oeffnen ersetzt", 0, false, true, 0, {startzeile, sechzig, "Ende: OMSI beendet."}},
+        {"gesperrt fuer immer", -1, false, false, 10,
          {startzeile, "Einstellungsdatei nicht lesbar: " + datei +
                           " (0x80070020 The process cannot access the file because it is being used by another "
                           "process.) - die Bildverbesserung startet nicht."}},
@@ -260,7 +265,7 @@ TEST(Programm, GesperrteEinstellungenBeimStart) {
             setenv("XDG_RUNTIME_DIR", o.c_str(), 1);
             std::ofstream(datei, std::ios::trunc) << fertig;
             Wartekind spiel;
-            plattform::ersatz::stoerung_setzen("CreateFileW", plattform::aus_win32(32), f.sperren);
+            if (f.sperren != 0) plattform::ersatz::stoerung_setzen("CreateFileW", plattform::aus_win32(32), f.sperren);
             int blicke = 0;
             if (f.in_zuegen)
                 plattform::ersatz::beim_aufruf(
@@ -272,6 +277,17 @@ TEST(Programm, GesperrteEinstellungenBeimStart) {
                         std::ofstream(datei, std::ios::trunc) << (blicke == 2 ? "[Launcher]\nsprache=de\n" : fertig);
                     },
                     -1);
+            int fort = 0;
+            if (f.ersetzt) {
+                plattform::ersatz::beim_aufruf("CreateFileW", [&] { std::remove(datei.c_str()); });
+                plattform::ersatz::beim_aufruf(
+                    "GetFileAttributesExW",
+                    [&] {
+                        if (std::ifstream(datei) || ++fort != 2) return;
+                        std::ofstream(datei, std::ios::trunc) << fertig;
+                    },
+                    -1);
+            }
             // Das Spiel hat nie ein Fenster; es endet, waehrend die Ueberwachung darauf wartet.
             std::thread ende([&] {
                 usleep(1500000);
