@@ -14,6 +14,13 @@ void bildschirm_melden(Monitorgriff monitor) {
     Monitorangaben angaben;
     Anzeigemodus modus;
     if (!monitor_angaben(monitor, angaben) || !anzeigemodus_lesen(angaben.geraetename, modus)) return;
+    // 0 und 1 sind keine Raten: Windows meint damit "die Vorgabe der Hardware", Xvfb kennt keine.
+    if (modus.bildfrequenz <= 1) {
+        Protokoll::zeile("Bildschirm: %lux%lu, Bildwiederholrate unbekannt (das System meldet %lu Hz)",
+                         static_cast<unsigned long>(modus.breite), static_cast<unsigned long>(modus.hoehe),
+                         static_cast<unsigned long>(modus.bildfrequenz));
+        return;
+    }
     Protokoll::zeile("Bildschirm: %lux%lu, %lu Hz", static_cast<unsigned long>(modus.breite),
                      static_cast<unsigned long>(modus.hoehe), static_cast<unsigned long>(modus.bildfrequenz));
 }

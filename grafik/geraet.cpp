@@ -1,5 +1,6 @@
 #include "grafik/geraet.h"
 
+#include "plattform/fenster.h"
 #include "protokoll/fehlertext.h"
 
 using namespace plattform;
@@ -23,6 +24,17 @@ Ref<Adapter> adapter_am_bildschirm(Fabrik& fabrik, Monitorgriff monitor) {
             if (gelungen(ausgabe->beschreibung(b)) && b.monitor == monitor) return adapter;
         }
     }
+}
+
+// DXVK (die Direct3D-Schicht von Proton und Lutris) rechnet beim ersten Ausgang eines Bildschirms
+// (EnumOutputs, und beim ersten Present fuer den Bildschirm des Fensters) den Bildabstand aus der
+// Rate des Anzeigemodus und teilt dabei durch sie. Meldet das System 0 Hz (Xvfb), endet der
+// Prozess dort mit einer Division durch 0 ohne ein Wort. Ohne lesbaren Modus gilt die Rate als gut.
+bool meldet_0_hz(Monitorgriff monitor) {
+    Monitorangaben angaben;
+    Anzeigemodus modus;
+    return monitor_angaben(monitor, angaben) && anzeigemodus_lesen(angaben.geraetename, modus) &&
+           modus.bildfrequenz == 0;
 }
 
 }  // namespace
@@ -52,6 +64,14 @@ bool Geraet::anlegen(Monitorgriff monitor, std::string& fehler) {
     if (!gelungen(e)) {
         fabrik = nullptr;
         fehler = "DXGI nicht verfuegbar: " + fehlertext(e);
+        return false;
+    }
+
+    // Lieber ein Startfehler mit Grund als ein Absturz im ersten Ausgang oder im ersten Bild.
+    if (fabrik1->ist_dxvk() && meldet_0_hz(monitor)) {
+        fehler = "DXVK stuerzt auf einem Bildschirm ab, der 0 Hz meldet (Division durch 0 in seiner dxgi.dll) - "
+                 "eine Anzeige mit Bildwiederholrate nehmen (nicht Xvfb) oder fuer dieses Programm Wines eigenes "
+                 "Direct3D (ohne DXVK)";
         return false;
     }
 

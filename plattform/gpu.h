@@ -298,6 +298,8 @@ public:
     // QueryInterface nach IDXGIFactory2.
     virtual Ergebnis als_fabrik2(Ref<Fabrik2>& fabrik) = 0;
     virtual Ergebnis fenster_zuordnen(Fenstergriff fenster, std::uint32_t flags) = 0;  // MakeWindowAssociation
+    // Die dxgi.dll ist die von DXVK (sie kennt ihre eigene Schnittstelle IDXGIVkMonitorInfo).
+    virtual bool ist_dxvk() = 0;
 };
 
 class Fabrik2 : public Fabrik {  // IDXGIFactory2

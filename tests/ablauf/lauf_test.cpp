@@ -97,6 +97,32 @@ TEST_F(LaufTest, SchirmZeigtDieUmgekehrteInnenflaecheGenauDarueber) {
     EXPECT_NE(s.bei(klient.rechts, klient.unten - 1), lauf::umgekehrt(rgb(probebild_hintergrund(319, 320))));
 }
 
+// Die Zeile des Bildschirms nennt nur eine echte Rate: 0 (Xvfb) und 1 (unter Windows "die Vorgabe
+// der Hardware") sind keine, der Start geht trotzdem weiter.
+TEST_F(LaufTest, BildschirmzeileNenntNurEineEchteRate) {
+    const struct {
+        std::uint32_t hz;
+        const char* zeile;
+    } faelle[] = {
+        {0, "Bildschirm: 1280x720, Bildwiederholrate unbekannt (das System meldet 0 Hz)\n"},
+        {1, "Bildschirm: 1280x720, Bildwiederholrate unbekannt (das System meldet 1 Hz)\n"},
+        {2, "Bildschirm: 1280x720, 2 Hz\n"},
+        {144, "Bildschirm: 1280x720, 144 Hz\n"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.hz);
+        lauf::zuruecksetzen();
+        ersatz::monitor_hinzufuegen({1920, 0, 3200, 720}, f.hz);
+        Ablauf x;
+        const std::string aus = lauf::mitschreiben([&] {
+            ASSERT_TRUE(x.starten(lauf::omsi_anlegen({2000, 100, 2320, 300}), lauf::pruefbild_einstellungen()))
+                << x.fehler;
+        });
+        EXPECT_NE(aus.find(f.zeile), std::string::npos) << aus;
+        x.beenden();
+    }
+}
+
 TEST_F(LaufTest, NeueAussengroesseUebergehtBilderDerAltenHoechstensEineViertelsekunde) {
     starten_und_zeigen();
     // Ohne DWM gilt das Fensterrechteck mit den unsichtbaren Ziehraendern: fuer den Ablauf ist

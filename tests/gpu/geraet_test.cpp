@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "grafik/geraet.h"
+#include "plattform/ersatz/desktop/bedienung.h"
 #include "plattform/ersatz/gpu/grafikangebot.h"
 #include "plattform/ersatz/stoerung.h"
 
@@ -203,6 +204,48 @@ TEST_F(GeraetAnlegen, ZweitesAnlegenErsetztAllesUndStufenTextStimmt) {
     EXPECT_EQ(stufe_text(stufe_11_0), "11.0");
     EXPECT_EQ(stufe_text(stufe_11_1), "11.1");
     EXPECT_EQ(stufe_text(0x9300), "?");
+}
+
+// DXVK teilt beim ersten Ausgang und beim ersten Present durch die Bildwiederholrate des
+// Bildschirms: bei 0 Hz endet der Prozess dort. Dann lieber ein Startfehler mit Grund; jede andere
+// Rate, ein Bildschirm ohne lesbaren Modus und jede andere DXGI bleiben beim gewohnten Weg.
+TEST_F(GeraetAnlegen, UnterDxvkEndetEinBildschirmMit0HzImStartfehler) {
+    struct Fall {
+        const char* was;
+        bool dxvk;
+        std::uint32_t hz;  // 99: ein Bildschirm, den das System nicht kennt
+        bool gelingt;
+    };
+    const Fall faelle[] = {
+        {"DXVK, 0 Hz", true, 0, false},
+        {"DXVK, 1 Hz (Vorgabe der Hardware)", true, 1, true},
+        {"DXVK, 60 Hz", true, 60, true},
+        {"Wines DXGI, 0 Hz", false, 0, true},
+        {"DXVK, Bildschirm ohne Modus", true, 99, true},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.was);
+        ersatz::desktop_zuruecksetzen();
+        ersatz::grafikangebot_zuruecksetzen();
+        const Monitorgriff m = f.hz == 99 ? Monitorgriff(77) : ersatz::monitor_hinzufuegen({1920, 0, 3840, 1080}, f.hz);
+        ersatz::grafikangebot().adapter = {adapter(u"Erste", {1}), adapter(u"Zweite", {m})};
+        ersatz::grafikangebot().dxvk = f.dxvk;
+        Geraet g;
+        std::string fehler = "unberuehrt";
+        EXPECT_EQ(g.anlegen(m, fehler), f.gelingt) << fehler;
+        if (f.gelingt) {
+            EXPECT_EQ(fehler, "unberuehrt");
+            // Die Adapterwahl bleibt, wie sie war: der Ausgang auf dem Bildschirm zaehlt.
+            EXPECT_EQ(gewaehlt(g), u"Zweite");
+        } else {
+            EXPECT_EQ(fehler, "DXVK stuerzt auf einem Bildschirm ab, der 0 Hz meldet (Division durch 0 in seiner "
+                              "dxgi.dll) - eine Anzeige mit Bildwiederholrate nehmen (nicht Xvfb) oder fuer dieses "
+                              "Programm Wines eigenes Direct3D (ohne DXVK)");
+            EXPECT_FALSE(g.geraet);
+            EXPECT_TRUE(ersatz::grafikangebot().anlegeversuche.empty());
+        }
+    }
+    ersatz::desktop_zuruecksetzen();
 }
 
 }  // namespace

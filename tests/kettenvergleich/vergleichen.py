@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Vergleicht die Effektkette des Windows-Baus (Direct3D 11, HLSL durch D3DCompile, unter
-Wine) mit der des Linux-Baus (Vulkan, SPIR-V von glslang) ueber dieselben Faelle.
+Wine) mit der des Linux-Baus (Vulkan, SPIR-V von glslang) ueber dieselben Faelle; mit --dxvk
+dazu den Windows-Bau unter DXVK (dasselbe DXBC von D3DCompile, von DXVK nach SPIR-V uebersetzt, auf
+lavapipe) gegen beide, in denselben Grenzen: er ist eine zweite, unabhaengige Umsetzung von
+Direct3D 11 neben wined3d.
 
 Grenzen und warum:
 - Alles aus: Bild Punkt fuer Punkt gleich der Eingabe, auf beiden Plattformen. Die Kette
@@ -106,36 +109,24 @@ def windows_pfad(pfad):
     return "Z:" + pfad.replace("/", "\\")
 
 
-def main():
-    a = argparse.ArgumentParser()
-    for n in ("linux-bau", "wine", "abdruck", "vorschau", "beispiel", "ordner"):
-        a.add_argument("--" + n, required=True)
-    args = a.parse_args()
-    ordner = os.path.abspath(args.ordner)
-    nativ, windows = os.path.join(ordner, "linux"), os.path.join(ordner, "windows")
-    for o in (nativ, windows):
-        os.makedirs(o, exist_ok=True)
-
-    ausfuehren([os.path.join(args.linux_bau, "kette-abdruck"), nativ])
-    ausfuehren([args.wine, args.abdruck, windows_pfad(windows)])
-
-    fehler = []
+def abdrucke_vergleichen(erster, zweiter, namen, fehler):
+    """Vergleicht die Abdrucke zweier Ordner Fall fuer Fall; 'namen' sagt, wessen sie sind."""
     bilder, varianten = [], []
-    for zeile in open(os.path.join(nativ, "faelle.txt")):
+    for zeile in open(os.path.join(erster, "faelle.txt")):
         teile = zeile.split()
         if teile[0] == "bild":
             bilder.append((teile[1], int(teile[2]), int(teile[3])))
         else:
             varianten.append(teile[1])
-    assert lesen(os.path.join(nativ, "faelle.txt")) == lesen(os.path.join(windows, "faelle.txt"))
+    assert lesen(os.path.join(erster, "faelle.txt")) == lesen(os.path.join(zweiter, "faelle.txt"))
 
     for name, w, h in bilder:
         n = w * h
-        ein = lesen(os.path.join(nativ, name + ".ein"))
-        assert ein == lesen(os.path.join(windows, name + ".ein"))
+        ein = lesen(os.path.join(erster, name + ".ein"))
+        assert ein == lesen(os.path.join(zweiter, name + ".ein"))
         for v in varianten:
             datei = f"{name}_{v}.roh"
-            l, win = lesen(os.path.join(nativ, datei)), lesen(os.path.join(windows, datei))
+            l, win = lesen(os.path.join(erster, datei)), lesen(os.path.join(zweiter, datei))
             if len(l) != n * 10 or len(win) != n * 10:
                 fehler.append(f"{datei}: Laenge {len(l)} bzw. {len(win)} statt {n * 10}")
                 continue
@@ -169,38 +160,73 @@ def main():
                 else:
                     groesst = max(groesst, d)
                     ueber += d > GRENZE
-            zeile = (f"{datei}: groesste Abweichung {groesst}" +
+            zeile = (f"{namen[0]} gegen {namen[1]}, {datei}: groesste Abweichung {groesst}" +
                      (f", an SMAA-Kanten {groesst_kante}" if smaa_an else ""))
             print(zeile)
             if ueber or ueber_kante:
                 fehler.append(f"{zeile} ({ueber} Punkte ueber {GRENZE}, {ueber_kante} an Kanten ueber der halben Stufe + {GRENZE})")
-            for plattform, bild in (("Linux", l), ("Windows", win)):
+            for plattform, bild in ((namen[0], l), (namen[1], win)):
                 if v == "aus" and any(bild[4 * i + k] != ein[4 * i + k] for i in range(n) for k in range(3)):
                     fehler.append(f"{datei} ({plattform}): alles aus, aber nicht gleich der Eingabe")
                 if v == "pruefbild" and any(bild[4 * i + k] != 255 - ein[4 * i + k] for i in range(n) for k in range(3)):
                     fehler.append(f"{datei} ({plattform}): Pruefbild nicht genau invertiert")
+    return len(bilder) * len(varianten)
 
-    # Das Vorschauwerkzeug des Windows-Baus am Beispielbild, mit einer Launcher-Datei.
-    bw, bh, beispiel = png_lesen(args.beispiel)
+
+def vorschau_pruefen(wine, vorschau, beispiel, ordner, vorsatz, fehler):
+    """Das Vorschauwerkzeug des Windows-Baus am Beispielbild, mit einer Launcher-Datei."""
+    bw, bh, punkte_ein = png_lesen(beispiel)
     for name, schluessel, erwartet in (
-            ("aus", "bild_farbe=0\nbild_leuchten=0\nbild_smaa=0\nbild_schaerfe=0\n", beispiel),
-            ("pruefbild", "bild_pruefbild=1\n", [tuple(255 - c for c in p) for p in beispiel])):
-        ini = os.path.join(ordner, f"vorschau_{name}.ini")
+            ("aus", "bild_farbe=0\nbild_leuchten=0\nbild_smaa=0\nbild_schaerfe=0\n", punkte_ein),
+            ("pruefbild", "bild_pruefbild=1\n", [tuple(255 - c for c in p) for p in punkte_ein])):
+        ini = os.path.join(ordner, f"{vorsatz}vorschau_{name}.ini")
         with open(ini, "w") as f:
             f.write("bild_an=1\n" + schluessel)
-        ausgabe = os.path.join(ordner, f"vorschau_{name}.bmp")
-        ausfuehren([args.wine, args.vorschau, windows_pfad(args.beispiel), windows_pfad(ausgabe),
-                    "--einstellungen", windows_pfad(ini), "--bilder", "3"])
+        ausgabe = os.path.join(ordner, f"{vorsatz}vorschau_{name}.bmp")
+        ausfuehren(wine + [vorschau, windows_pfad(beispiel), windows_pfad(ausgabe),
+                           "--einstellungen", windows_pfad(ini), "--bilder", "3"])
         w, h, punkte = bmp_lesen(ausgabe)
         anders = sum(p != q for p, q in zip(punkte, erwartet))
-        print(f"Vorschau {name}: {anders} Punkte anders")
+        print(f"Vorschau {vorsatz}{name}: {anders} Punkte anders")
         if (w, h) != (bw, bh) or anders:
-            fehler.append(f"Vorschau {name}: {w}x{h}, {anders} Punkte anders als erwartet")
+            fehler.append(f"Vorschau {vorsatz}{name}: {w}x{h}, {anders} Punkte anders als erwartet")
+
+
+def main():
+    a = argparse.ArgumentParser()
+    for n in ("linux-bau", "wine", "abdruck", "vorschau", "beispiel", "ordner"):
+        a.add_argument("--" + n, required=True)
+    # Mit --dxvk (werkzeuge/mit-dxvk): derselbe Abdruck unter DXVK gegen die beiden, die ein
+    # Lauf ohne --dxvk im selben Ordner hinterliess (Vulkan und wined3d), in denselben Grenzen.
+    a.add_argument("--dxvk")
+    args = a.parse_args()
+    ordner = os.path.abspath(args.ordner)
+    nativ, windows, dxvk = (os.path.join(ordner, o) for o in ("linux", "windows", "dxvk"))
+    fehler = []
+
+    if args.dxvk:
+        os.makedirs(dxvk, exist_ok=True)
+        for o in (nativ, windows):
+            if not os.path.exists(os.path.join(o, "faelle.txt")):
+                sys.exit(f"{o}: kein Abdruck (der Vergleich ohne --dxvk legt ihn an)")
+        unter_dxvk = [args.dxvk, args.wine]
+        ausfuehren(unter_dxvk + [args.abdruck, windows_pfad(dxvk)])
+        anzahl = abdrucke_vergleichen(nativ, dxvk, ("Vulkan", "DXVK"), fehler)
+        abdrucke_vergleichen(windows, dxvk, ("wined3d", "DXVK"), fehler)
+        vorschau_pruefen(unter_dxvk, args.vorschau, args.beispiel, ordner, "dxvk_", fehler)
+        vergleiche = f"{anzahl} Abdrucke je gegen Vulkan und wined3d und 2 Vorschauen unter DXVK"
+    else:
+        for o in (nativ, windows):
+            os.makedirs(o, exist_ok=True)
+        ausfuehren([os.path.join(args.linux_bau, "kette-abdruck"), nativ])
+        ausfuehren([args.wine, args.abdruck, windows_pfad(windows)])
+        anzahl = abdrucke_vergleichen(nativ, windows, ("Linux", "Windows"), fehler)
+        vorschau_pruefen([args.wine], args.vorschau, args.beispiel, ordner, "", fehler)
+        vergleiche = f"{anzahl} Abdrucke und 2 Vorschauen"
 
     for f in fehler:
         print("FEHLER:", f)
-    print(f"Kettenvergleich: {len(bilder) * len(varianten)} Abdrucke und 2 Vorschauen verglichen, "
-          f"{len(fehler)} Abweichungen")
+    print(f"Kettenvergleich: {vergleiche} verglichen, {len(fehler)} Abweichungen")
     return 1 if fehler else 0
 
 

@@ -111,19 +111,25 @@ struct Lauf {
 const std::string mit_rahmen_zeile =
     "Windows zeichnet einen gelben Rahmen um OMSI - erst ab Windows 11 abschaltbar";
 
-}  // namespace
-
-TEST(Dienstlauf, SelbsttestBestehtMitVierBildern) {
+// Mit der Leistungsmessung (von Hand) oder bis zum Ende der Laufpruefungen (ctest: die Messung
+// auf wined3d laeuft schon in selbsttest_wine). Beim Ende der Laufpruefungen ist der Ablauf
+// abgebaut: der Dienst hat dann seinen Bericht geschrieben, auch wenn der Prozess danach hart endet.
+void dienst_selbsttest_pruefen(bool mit_leistung) {
     const fs::path ordner = dienst_ordner("selbsttest"), bilder = ordner / "bilder";
     fs::create_directories(bilder);
     Kindprozess k;
     ASSERT_TRUE(k.starten(programm, {L"--selbsttest"}, ordner / "ausgabe.txt",
                           {{L"BILD_BILDER", bilder.wstring()}, {L"TMP", ordner.wstring()}, {L"TEMP", ordner.wstring()},
                            dienst(ordner)}));
-    const int code = k.abwarten(20 * 60 * 1000);
-    const std::vector<std::string> zeilen = zeilen_lesen(ordner / "ausgabe.txt");
-    selbsttest_ausgabe_pruefen(code, zeilen, bilder.string());
-    EXPECT_TRUE(enthaelt(zeilen, "Selbsttest: 48 von 48 bestanden"));
+    if (mit_leistung) {
+        const int code = k.abwarten(20 * 60 * 1000);
+        const std::vector<std::string> zeilen = zeilen_lesen(ordner / "ausgabe.txt");
+        selbsttest_ausgabe_pruefen(code, zeilen, bilder.string());
+        EXPECT_TRUE(enthaelt(zeilen, "Selbsttest: 48 von 48 bestanden"));
+    } else {
+        EXPECT_TRUE(selbsttest_ohne_leistung(k, ordner / "ausgabe.txt", 15 * 60));
+        selbsttest_ausgabe_pruefen_ohne_leistung(zeilen_lesen(ordner / "ausgabe.txt"), bilder.string());
+    }
     const Bericht b = bericht_lesen(ordner / "dienst.txt");
     alles_zurueck(b);
     EXPECT_NE(wert(b, "bilder_ausgegeben"), "-");
@@ -136,6 +142,11 @@ TEST(Dienstlauf, SelbsttestBestehtMitVierBildern) {
     EXPECT_GE(neu_angelegt, 1);
     EXPECT_LE(neu_angelegt, 3);
 }
+
+}  // namespace
+
+TEST(Dienstlauf, SelbsttestBestehtMitVierBildern) { dienst_selbsttest_pruefen(true); }
+TEST(Dienstlauf, SelbsttestBestehtOhneLeistungsmessung) { dienst_selbsttest_pruefen(false); }
 
 // Meldet das Element 0 x 0 (Windows tut das bei manchen Fenstern), beginnt der Vorrat mit 16 x 16;
 // das erste Bild mit gueltiger Groesse legt ihn in dieser Groesse neu an, und das Pruefbild liegt

@@ -53,17 +53,22 @@ void ohne_compositor_geendet(const fs::path& ausgabe, Kindprozess& spiel) {
     EXPECT_EQ(spiel.abwarten(0), -1) << "das Spiel endet nicht mit der Bildverbesserung";
 }
 
-}  // namespace
-
-TEST(Selbsttest, BestehtMitVierBildern) {
+// Der Selbsttest als eigener Prozess; mit der Leistungsmessung einmal je Grafikschicht (ctest:
+// selbsttest_wine mit wined3d, selbsttest_dxvk mit DXVK), auf weiteren Desktops ohne sie.
+void selbsttest_pruefen(bool mit_leistung) {
     const fs::path ordner = frischer_ordner("selbsttest"), bilder = ordner / "bilder";
     fs::create_directories(bilder);
     Kindprozess k;
     ASSERT_TRUE(k.starten(programm, {L"--selbsttest"}, ordner / "ausgabe.txt",
                           {{L"BILD_BILDER", bilder.wstring()}, {L"TMP", ordner.wstring()}, {L"TEMP", ordner.wstring()}}));
-    const int code = k.abwarten(20 * 60 * 1000);
+    if (mit_leistung) {
+        const int code = k.abwarten(20 * 60 * 1000);
+        selbsttest_ausgabe_pruefen(code, zeilen_lesen(ordner / "ausgabe.txt"), bilder.string());
+    } else {
+        EXPECT_TRUE(selbsttest_ohne_leistung(k, ordner / "ausgabe.txt", 15 * 60));
+        selbsttest_ausgabe_pruefen_ohne_leistung(zeilen_lesen(ordner / "ausgabe.txt"), bilder.string());
+    }
     const std::vector<std::string> zeilen = zeilen_lesen(ordner / "ausgabe.txt");
-    selbsttest_ausgabe_pruefen(code, zeilen, bilder.string());
     EXPECT_FALSE(fs::exists(ordner / "kranich-bild-probe.ini"));
     // Der Pruefpunkt der Aufnahme nennt unter Wine den Weg.
     int weg_genannt = 0;
@@ -71,6 +76,11 @@ TEST(Selbsttest, BestehtMitVierBildern) {
         weg_genannt += z.rfind("  [ OK ] Windows kann Fenster aufnehmen - ueber ", 0) == 0;
     EXPECT_EQ(weg_genannt, 1);
 }
+
+}  // namespace
+
+TEST(Selbsttest, BestehtMitVierBildern) { selbsttest_pruefen(true); }
+TEST(Selbsttest, BestehtOhneLeistungsmessung) { selbsttest_pruefen(false); }
 
 TEST(FremderProzess, VerbessertDasSpielWieVomLauncherGestartet) {
     const fs::path ordner = frischer_ordner("fremd");

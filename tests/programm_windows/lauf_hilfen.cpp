@@ -11,6 +11,17 @@
 
 namespace lauf {
 
+bool selbsttest_ohne_leistung(Kindprozess& k, const fs::path& ausgabe, double sekunden) {
+    bool aufgeraeumt = false;
+    abwarten(sekunden, [&] {
+        for (const std::string& z : zeilen_lesen(ausgabe))
+            if (z == "  (aufgeraeumt)") aufgeraeumt = true;
+        return aufgeraeumt || k.abwarten(0) != -1;
+    });
+    k.toeten();
+    return aufgeraeumt;
+}
+
 fs::path frischer_ordner(const std::string& name) {
     const fs::path o = windowsweg(KRANICH_ORDNER) / name;
     std::error_code f;

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+class Kindprozess;
+
 namespace lauf {
 
 namespace fs = std::filesystem;
@@ -29,6 +31,13 @@ HWND sichtbares_fenster(DWORD prozess, const char* klasse, double sekunden = 0);
 // Wie viele der neun Proben auf dem Schirm im Klientbereich des Spiels zeigen, was das Probebild
 // dort hat (umgekehrt: mit dem Pruefbild): die vier Flecken, der unten rechts, die vier Ecken.
 int probebild_treffer(HWND spiel, bool umgekehrt);
+
+// Laesst den Selbsttest 'k' (Ausgabe in 'ausgabe') bis zum Ende seiner Laufpruefungen laufen
+// ("  (aufgeraeumt)": der Ablauf ist abgebaut, nur die Leistungsmessung kaeme noch) und beendet
+// ihn dann. Die Leistungsmessung kostet unter Wine Minuten und laeuft einmal je Grafikschicht
+// (Vulkan, wined3d, DXVK), nicht in jedem Lauf auf einem anderen Desktop. false: der Selbsttest
+// endete vorher oder kam in 'sekunden' nicht so weit.
+bool selbsttest_ohne_leistung(Kindprozess& k, const fs::path& ausgabe, double sekunden);
 
 // Wartet bis 'bedingung' gilt, hoechstens 'sekunden': Start und Umschalten unter Wine brauchen
 // unterschiedlich lange. Das ist kein Zeitmass; nur ein Ende, falls nie etwas geschieht.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -22,32 +23,19 @@ std::string alles(const std::vector<std::string>& zeilen) {
     return a;
 }
 
-}  // namespace
-
-void selbsttest_ausgabe_pruefen(int code, const std::vector<std::string>& zeilen, const std::string& bilder) {
-    namespace fs = std::filesystem;
-    EXPECT_EQ(code, 0) << alles(zeilen);
-
-    int punkte = 0, bestanden = 0;
-    std::string zusammenfassung;
+// Zaehlt die Pruefpunkte; jeder gescheiterte ist ein Fehler des Tests.
+int punkte_pruefen(const std::vector<std::string>& zeilen) {
+    int punkte = 0;
     for (const std::string& z : zeilen) {
-        if (z.rfind("  [", 0) == 0) {
-            ++punkte;
-            if (z.rfind("  [ OK ] ", 0) == 0) {
-                ++bestanden;
-            } else {
-                ADD_FAILURE() << z;
-            }
-        }
-        if (z.rfind("Selbsttest: ", 0) == 0) zusammenfassung = z;
+        if (z.rfind("  [", 0) != 0) continue;
+        ++punkte;
+        if (z.rfind("  [ OK ] ", 0) != 0) ADD_FAILURE() << z;
     }
-    EXPECT_EQ(punkte, 48);  // keiner fehlt, keiner kommt doppelt (etwa ein verdecktes Fenster)
-    EXPECT_EQ(bestanden, punkte);
-    EXPECT_EQ(zusammenfassung,
-              "Selbsttest: " + std::to_string(punkte) + " von " + std::to_string(punkte) + " bestanden");
-    ASSERT_FALSE(zeilen.empty());
-    EXPECT_EQ(zeilen.back(), zusammenfassung);
+    return punkte;
+}
 
+void bilder_pruefen(const std::string& bilder) {
+    namespace fs = std::filesystem;
     struct Bild {
         const char* name;
         int breite_mindestens, hoehe_mindestens;
@@ -80,4 +68,26 @@ void selbsttest_ausgabe_pruefen(int code, const std::vector<std::string>& zeilen
     }
     // Nur diese vier.
     EXPECT_EQ(std::distance(fs::directory_iterator(bilder), fs::directory_iterator{}), 4);
+}
+
+}  // namespace
+
+void selbsttest_ausgabe_pruefen(int code, const std::vector<std::string>& zeilen, const std::string& bilder) {
+    EXPECT_EQ(code, 0) << alles(zeilen);
+    const int punkte = punkte_pruefen(zeilen);
+    EXPECT_EQ(punkte, 48) << alles(zeilen);  // keiner fehlt, keiner kommt doppelt (etwa ein verdecktes Fenster)
+    std::string zusammenfassung;
+    for (const std::string& z : zeilen)
+        if (z.rfind("Selbsttest: ", 0) == 0) zusammenfassung = z;
+    EXPECT_EQ(zusammenfassung, "Selbsttest: 48 von 48 bestanden");
+    ASSERT_FALSE(zeilen.empty());
+    EXPECT_EQ(zeilen.back(), zusammenfassung);
+    bilder_pruefen(bilder);
+}
+
+void selbsttest_ausgabe_pruefen_ohne_leistung(const std::vector<std::string>& zeilen, const std::string& bilder) {
+    EXPECT_EQ(punkte_pruefen(zeilen), 46) << alles(zeilen);  // 48 ohne die zwei der Leistungsmessung
+    EXPECT_NE(std::find(zeilen.begin(), zeilen.end(), "  (aufgeraeumt)"), zeilen.end()) << alles(zeilen);
+    for (const std::string& z : zeilen) EXPECT_NE(z.rfind("Selbsttest: ", 0), 0u) << z;
+    bilder_pruefen(bilder);
 }

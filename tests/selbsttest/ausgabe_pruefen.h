@@ -8,3 +8,8 @@
 
 // 'zeilen' ohne Zeilenende, 'bilder' der Ordner aus BILD_BILDER.
 void selbsttest_ausgabe_pruefen(int code, const std::vector<std::string>& zeilen, const std::string& bilder);
+
+// Dasselbe fuer einen Selbsttest, der nach seinen Laufpruefungen beendet wurde ("  (aufgeraeumt)",
+// vor der Leistungsmessung): 46 Pruefpunkte, alle bestanden, dieselben vier Bilder, keine
+// Zusammenfassung. Die Leistungsmessung laeuft einmal je Grafikschicht, nicht in jedem Lauf.
+void selbsttest_ausgabe_pruefen_ohne_leistung(const std::vector<std::string>& zeilen, const std::string& bilder);

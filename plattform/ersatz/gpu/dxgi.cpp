@@ -127,6 +127,7 @@ public:
         grafikangebot().zuordnung_flags = flags;
         return s_ok;
     }
+    bool ist_dxvk() override { return grafikangebot().dxvk; }
     Ergebnis bildkette_anlegen(Grafikgeraet* geraet, Fenstergriff fenster, const Bildkettenbeschreibung& b,
                                Ref<Bildkette>& kette) override;
 

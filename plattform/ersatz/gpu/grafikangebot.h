@@ -45,6 +45,7 @@ struct Grafikangebot {
     bool fabrik2 = true;                 // IDXGIFactory2 vorhanden
     bool mehrfadenschutz = true;         // ID3D10Multithread vorhanden
     bool dxgigeraet1 = true;             // IDXGIDevice1 vorhanden
+    bool dxvk = false;                   // die Fabrik gibt sich als DXVKs aus
     // Was shader_uebersetzen bei Erfolg als Meldung mitgibt, wie die Warnungen von D3DCompile
     // (der Ersatz selbst uebersetzt nichts und hat keine).
     std::string uebersetzer_meldung;

@@ -85,6 +85,15 @@ public:
     Ergebnis fenster_zuordnen(Fenstergriff fenster, std::uint32_t flags) override {
         return this->com->MakeWindowAssociation(fenster_aus(fenster), flags);
     }
+    bool ist_dxvk() override {
+        // IDXGIVkMonitorInfo: nur DXVKs Fabrik antwortet darauf, Windows und Wines eigene nie.
+        static constexpr GUID monitorangaben = {
+            0xc06a236f, 0x5be3, 0x448a, {0x89, 0x43, 0x89, 0xc6, 0x11, 0xc0, 0xc2, 0xc1}};
+        IUnknown* u = nullptr;
+        if (FAILED(this->com->QueryInterface(monitorangaben, reinterpret_cast<void**>(&u))) || !u) return false;
+        u->Release();
+        return true;
+    }
 };
 
 using Fabrik1huelle = Fabrikhuelle<Fabrik, IDXGIFactory1>;
