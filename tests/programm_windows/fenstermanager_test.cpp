@@ -102,20 +102,12 @@ HWND ueberlagerung_von(DWORD prozess) {
     return reinterpret_cast<HWND>(hilfe::fenster_des_prozesses(prozess, "KranichBildUeberlage", 0));
 }
 
-RECT klient_auf_schirm(HWND f) {
-    RECT r{};
-    GetClientRect(f, &r);
-    POINT p{0, 0};
-    ClientToScreen(f, &p);
-    return {p.x, p.y, p.x + r.right, p.y + r.bottom};
-}
-
 // Die Ueberlagerung liegt sichtbar genau auf dem Klientbereich und zeigt in seiner Mitte und nahe
 // den Ecken das umgekehrte Bild des Spiels.
 bool liegt_richtig(HWND spiel, DWORD prozess, std::string* warum = nullptr) {
     const HWND u = ueberlagerung_von(prozess);
     RECT ur{};
-    const RECT k = klient_auf_schirm(spiel);
+    const RECT k = lauf::klient_auf_schirm(spiel);
     std::ostringstream s;
     if (!u || !IsWindowVisible(u) || !GetWindowRect(u, &ur)) {
         s << "keine sichtbare Ueberlagerung";
@@ -194,10 +186,10 @@ TEST(Fenstermanager, UeberlagerungFolgtDemSpielUndEingabenErreichenEs) {
     };
     for (const Schritt& s : schritte) {
         SCOPED_TRACE(s.name);
-        const RECT vorher = klient_auf_schirm(spiel);
+        const RECT vorher = lauf::klient_auf_schirm(spiel);
         xdotool(s.angaben);
         EXPECT_TRUE(abwarten(30, [&] {
-            const RECT jetzt = klient_auf_schirm(spiel);
+            const RECT jetzt = lauf::klient_auf_schirm(spiel);
             return !EqualRect(&jetzt, &vorher) && liegt_richtig(spiel, bild.kennung(), &warum);
         })) << warum;
     }
@@ -213,7 +205,7 @@ TEST(Fenstermanager, UeberlagerungFolgtDemSpielUndEingabenErreichenEs) {
 
     // Echte Eingaben ueber der Ueberlagerung: der Klick in der Mitte kommt dort beim Spiel an, die
     // Taste beim Spiel mit dem Fokus.
-    const RECT kr = klient_auf_schirm(spiel);
+    const RECT kr = lauf::klient_auf_schirm(spiel);
     const POINT mitte{(kr.left + kr.right) / 2, (kr.top + kr.bottom) / 2};
     eingang = {};
     xdotool("mousemove --sync " + std::to_string(mitte.x) + " " + std::to_string(mitte.y) + " click 1");

@@ -40,6 +40,14 @@ void schreiben(const fs::path& datei, const std::string& text) {
     std::ofstream(datei, std::ios::binary | std::ios::trunc) << text;
 }
 
+RECT klient_auf_schirm(HWND f) {
+    RECT r{};
+    GetClientRect(f, &r);
+    POINT p{0, 0};
+    ClientToScreen(f, &p);
+    return {p.x, p.y, p.x + r.right, p.y + r.bottom};
+}
+
 HWND sichtbares_fenster(DWORD prozess, const char* klasse, double sekunden) {
     return reinterpret_cast<HWND>(hilfe::fenster_des_prozesses(prozess, klasse, sekunden));
 }

@@ -28,6 +28,9 @@ void schreiben(const fs::path& datei, const std::string& text);
 // Das sichtbare Fenster der Klasse 'klasse' des Prozesses; wartet hoechstens 'sekunden'.
 HWND sichtbares_fenster(DWORD prozess, const char* klasse, double sekunden = 0);
 
+// Der Klientbereich eines Fensters in Schirmkoordinaten.
+RECT klient_auf_schirm(HWND f);
+
 // Wie viele der neun Proben auf dem Schirm im Klientbereich des Spiels zeigen, was das Probebild
 // dort hat (umgekehrt: mit dem Pruefbild): die vier Flecken, der unten rechts, die vier Ecken.
 int probebild_treffer(HWND spiel, bool umgekehrt);

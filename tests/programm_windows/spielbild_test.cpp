@@ -38,14 +38,6 @@ bool nahe(std::uint32_t a, std::uint32_t b) {
     return true;
 }
 
-RECT klient_auf_schirm(HWND f) {
-    RECT r{};
-    GetClientRect(f, &r);
-    POINT p{0, 0};
-    ClientToScreen(f, &p);
-    return {p.x, p.y, p.x + r.right, p.y + r.bottom};
-}
-
 // Zeigt der X-Schirm im Klientbereich 'k' jedes Viertel des Spiels in 'soll' (umgekehrt oder wie
 // das Spiel selbst)? Sonst steht in 'warum' der erste abweichende Punkt.
 bool schirm_zeigt(const xschirm::Bild& schirm, RECT k, bool umgekehrt, std::string& warum) {
