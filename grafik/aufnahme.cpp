@@ -60,8 +60,9 @@ bool Aufnahme::starten(Grafikgeraet* d3d, Fenstergriff fenster, std::string& tex
     // Unter Wine kann der Dienst da sein und doch nicht laufen; dann nimmt GDI auf. Auf Windows
     // (und dem Ersatz) weicht nichts aus.
     if (gelungen(fehler) || !aufnahme_ausweichen(fehler)) return false;
-    Protokoll::zeile("Windows.Graphics.Capture laesst sich unter Wine nicht starten (%s) - die Aufnahme laeuft "
-                     "ueber GDI.",
+    // Die Zeile sagt den Versuch, nicht den Erfolg: scheitert auch GDI, folgt dessen Startfehler.
+    Protokoll::zeile("Windows.Graphics.Capture laesst sich unter Wine nicht starten (%s) - die Aufnahme weicht "
+                     "auf GDI aus.",
                      fehlertext(fehler).c_str());
     beenden();
     geschlossen = false;

@@ -299,7 +299,7 @@ TEST(Dienstlauf, NichtUmgesetzterDienstWeichtAufGdiAus) {
         ASSERT_FALSE(zeilen.empty());
         EXPECT_EQ(zeilen.back(), "Ende: OMSI beendet.");
         const std::string anfang = std::string("Windows.Graphics.Capture laesst sich unter Wine nicht starten (") + f.code,
-                          ende = ") - die Aufnahme laeuft ueber GDI.";
+                          ende = ") - die Aufnahme weicht auf GDI aus.";
         int ausgewichen = 0;
         for (const std::string& z : zeilen)
             ausgewichen += z.rfind(anfang, 0) == 0 && z.size() > ende.size() &&
