@@ -118,7 +118,9 @@ void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<E
     const HWND fenster = hwnd(element->fenster);
     using Uhr = std::chrono::steady_clock;
     auto naechster = Uhr::now();
-    Bildwechsel wechsel(naechster);
+    DWORD prozess = 0;
+    const bool eigenes = GetWindowThreadProcessId(fenster, &prozess) && prozess == GetCurrentProcessId();
+    Bildwechsel wechsel(naechster, !eigenes);
     do {
         Vorratszustand::Platz platz;
         const bool frei = !element->gemeldet && gdi->befund.load() == Durchsicht::gehalten && v->platz_nehmen(platz);
