@@ -102,7 +102,13 @@ bool xwd_lesen(const std::vector<unsigned char>& d, Bild& bild, std::string& war
 bool lesen(Bild& bild, std::string& warum) {
     int code = 0;
     fs::path basis;
-    const std::string aus = ausfuehren("xwd", code, nullptr, basis);
+    // xwd fragt auch nach den Fenstern auf dem Schirm; verschwindet eines dabei (BadWindow), ist
+    // der naechste Versuch gut.
+    std::string aus;
+    for (int versuch = 0; versuch < 3; ++versuch) {
+        aus = ausfuehren("xwd", code, nullptr, basis);
+        if (code == 0) break;
+    }
     if (code != 0) {
         warum = "xwd: " + aus;
         return false;
