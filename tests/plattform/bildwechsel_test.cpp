@@ -122,19 +122,4 @@ TEST(Bildwechsel, StehendesBildWirdSeltenerGelesen) {
     EXPECT_EQ(w.abstand(bei(1300)), Bildwechsel::takt);
 }
 
-// Fenster des eigenen Prozesses (der Selbsttest malt seine Quelle laufend neu): jedes gelesene
-// Bild geht hinaus, auch ein gleiches, immer im vollen Takt; ein Fenster ohne Bild liefert nichts.
-TEST(Bildwechsel, EigenesFensterLiefertJedesBild) {
-    using Uhr = Bildwechsel::Uhr;
-    const Uhr::time_point anfang{};
-    const auto bei = [&](int ms) { return anfang + std::chrono::milliseconds(ms); };
-    Bildwechsel w(anfang, false);
-    for (int ms = 0; ms < 3000; ms += 17) {
-        ASSERT_TRUE(w.hinaus(true, 1, bei(ms))) << ms << " ms";
-        w.geliefert(1, bei(ms));
-        EXPECT_EQ(w.abstand(bei(ms)), Bildwechsel::takt) << ms << " ms";
-    }
-    EXPECT_FALSE(w.hinaus(false, 1, bei(3100)));
-}
-
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "plattform/windows/dib.h"
 #include "plattform/windows/fenster/gemeinsam.h"
+#include "plattform/windows/malstand.h"
 
 namespace plattform {
 namespace {
@@ -89,6 +90,7 @@ Ergebnis malen_beginnen(Fenstergriff f, Ref<Zeichenflaeche>& flaeche) {
         delete m;
         return e;
     }
+    win::malstand_zaehlen(m->fenster);
     flaeche = Ref<Zeichenflaeche>::uebernehmen(m);
     return s_ok;
 }

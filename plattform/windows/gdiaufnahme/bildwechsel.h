@@ -26,11 +26,7 @@ public:
     static constexpr auto takt = std::chrono::microseconds(16667);  // ein Bild je Bildwechsel (60 Hz)
     static constexpr auto ruhiger_takt = std::chrono::milliseconds(100);
 
-    // 'nur_neue' false: jedes gelesene Bild geht hinaus, im Takt. So bei Fenstern des eigenen
-    // Prozesses (der Selbsttest): sie malen ihr Bild laufend neu, und Windows liefert jedes Neumalen
-    // als Bild, auch ein gleiches; GDI sieht das Neumalen nicht, nur die Punkte.
-    explicit Bildwechsel(Uhr::time_point jetzt, bool nur_neue = true)
-        : geaendert_(jetzt), geliefert_um_(jetzt), nur_neue_(nur_neue) {}
+    explicit Bildwechsel(Uhr::time_point jetzt) : geaendert_(jetzt), geliefert_um_(jetzt) {}
 
     // Nach einem Lesen: 'da' (das Fenster hatte ein Bild) mit 'abdruck'. true: hinausgeben.
     bool hinaus(bool da, std::uint64_t abdruck, Uhr::time_point jetzt) {
@@ -38,7 +34,6 @@ public:
             vorher_da_ = false;
             return false;
         }
-        if (!nur_neue_) return true;
         const bool gleich = geliefert_ && vorher_da_ && abdruck == letzter_;
         vorher_da_ = true;
         if (!gleich) {
@@ -57,14 +52,13 @@ public:
     }
     // Der Abstand bis zum naechsten Lesen.
     Uhr::duration abstand(Uhr::time_point jetzt) const {
-        return !nur_neue_ || jetzt - geaendert_ < ruhig_ab ? std::chrono::duration_cast<Uhr::duration>(takt)
+        return jetzt - geaendert_ < ruhig_ab ? std::chrono::duration_cast<Uhr::duration>(takt)
                                              : std::chrono::duration_cast<Uhr::duration>(ruhiger_takt);
     }
 
 private:
     Uhr::time_point geaendert_, geliefert_um_;
     std::uint64_t letzter_ = 0;
-    bool nur_neue_;
     bool geliefert_ = false, vorher_da_ = false;
     int auffrischungen_ = 0;
 };

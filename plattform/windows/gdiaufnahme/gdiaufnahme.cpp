@@ -25,6 +25,7 @@
 #include "plattform/windows/gdiaufnahme/bildwechsel.h"
 #include "plattform/windows/gdiaufnahme/durchsicht.h"
 #include "plattform/windows/gdiaufnahme/fensterleser.h"
+#include "plattform/windows/malstand.h"
 
 namespace plattform::gdi {
 namespace {
@@ -118,9 +119,11 @@ void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<E
     const HWND fenster = hwnd(element->fenster);
     using Uhr = std::chrono::steady_clock;
     auto naechster = Uhr::now();
-    DWORD prozess = 0;
-    const bool eigenes = GetWindowThreadProcessId(fenster, &prozess) && prozess == GetCurrentProcessId();
-    Bildwechsel wechsel(naechster, !eigenes);
+    Bildwechsel wechsel(naechster);
+    // Neu ist ein Bild mit anderen Punkten oder, bei einem Fenster, das dieses Programm malt (die
+    // Quelle des Selbsttests, das Ersatzfenster), nach einem Neumalen (malstand.h): der Malstand
+    // geht in den Abdruck ein.
+    const auto abdruck = [&] { return leser.abdruck() ^ win::malstand(fenster) * 0x9E3779B97F4A7C15ull; };
     do {
         Vorratszustand::Platz platz;
         const bool frei = !element->gemeldet && gdi->befund.load() == Durchsicht::gehalten && v->platz_nehmen(platz);
@@ -128,10 +131,12 @@ void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<E
             Ref<Textur> textur;
             GroesseInt32 inhalt;
             bool neu = false;
+            std::uint64_t stand = 0;
             try {
                 const Fensterlage lage = leser.lesen(fenster);
                 if (lage == Fensterlage::fort) element->schliessen_melden();
-                neu = wechsel.hinaus(lage == Fensterlage::da, leser.abdruck(), Uhr::now());
+                stand = abdruck();
+                neu = wechsel.hinaus(lage == Fensterlage::da, stand, Uhr::now());
                 if (neu) textur = fuellen(platz, leser);
                 inhalt = {leser.breite(), leser.hoehe()};
             } catch (...) {
@@ -141,7 +146,7 @@ void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<E
             }
             const std::int64_t zeit = jetzt_100ns();  // wann das Bild aufgenommen wurde
             if (neu && textur) {
-                if (v->abliefern(std::move(textur), inhalt, zeit)) wechsel.geliefert(leser.abdruck(), Uhr::now());
+                if (v->abliefern(std::move(textur), inhalt, zeit)) wechsel.geliefert(stand, Uhr::now());
             } else {
                 v->zurueck(std::move(platz.textur));  // der Puffer bleibt frei, seine Textur auch
             }
