@@ -9,6 +9,8 @@
 //   zeitmessung.*   der Ring der GPU-Zeitabfragen
 //   zeitraum.cpp    was ein Berichtszeitraum zaehlt (Verzoegerung, Bildstrom)
 //   bericht.cpp     die zwei Berichtszeilen und das Zaehlen und Melden der Lage
+//   fensterbildwache.*  unter Wine: haelt noch ein Compositor die Fensterbilder (rein)
+//   bildsperre_zeilen.h  die Zeilen, warum das verbesserte Bild nicht zu sehen ist
 //
 // Der Aufrufer (Ueberwachung oder Selbsttest) baut fuer jeden Lauf ein neues Ablauf-Objekt,
 // ruft starten, dann schritt, bis es false liefert, dazwischen berichten, und zuletzt beenden.
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ablauf/fensterbildwache.h"
 #include "ablauf/zeitmessung.h"
 #include "einstellungen/einstellungen.h"
 #include "effekte/effekte.h"
@@ -114,6 +117,9 @@ public:
     bool schirmprobe_an = false;
     double naechste_schirmprobe = 0;
     schirmprobe::Verlauf sicht;
+    Fensterbildwache wache;
+    bool frisches_bild = false;    // versteckt: die Kette hat ein Bild von nach dem Verstecken
+    bool probe_gezeichnet = false;  // Probe: das Bild ist nach dem Zeigen noch einmal gezeigt
 
 private:
     bool nachrichten_abarbeiten();
@@ -121,4 +127,7 @@ private:
                             std::int32_t bild_hoehe);
     void lage_halten();
     void schirm_nachsehen(const plattform::Rechteck& ziel);
+    void wache_melden();
+    // Wann das Bild mit dieser Bildzeit (100 ns) aufgenommen wurde, in der Zeit von sekunden().
+    double aufgenommen_um(std::int64_t bildzeit) const;
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ablauf/ablauf.h"
+#include "ablauf/bildsperre_zeilen.h"
 #include "protokoll/fehlertext.h"
 #include "protokoll/protokoll.h"
 
@@ -34,7 +35,9 @@ void Ablauf::berichten() {
     Protokoll::zeile("Leistung: %.1f Bilder/s, Grafikkarte %.2f ms je Bild (hoechstens %.2f), Verzoegerung %.1f ms, "
                      "%dx%d, %s",
                      z.bilder / laenge, gpu_mittel, z.gpu.hoechst, verzoegerung_mittel, effekte.breite, effekte.hoehe,
-                     !sichtbar ? "versteckt" : sicht.verdeckt() ? "verdeckt" : "sichtbar");
+                     !sichtbar ? (wache.fort() ? bildsperre_zeilen::bericht_ohne_compositor : "versteckt")
+                     : sicht.verdeckt() ? "verdeckt"
+                                        : "sichtbar");
 
     // Wer vorn ist, erklaert oft eine korrigierte Reihenfolge.
     const Fenstergriff vorn = vordergrundfenster();

@@ -1,10 +1,14 @@
 // Ein Durchgang der Schleife, von oben nach unten zu lesen; die Helfer folgen in der
 // Reihenfolge, in der schritt sie ruft.
+#include <cstdio>
+
 #include "ablauf/ablauf.h"
 #include "ablauf/ausschnitt.h"
+#include "ablauf/bildsperre_zeilen.h"
 #include "ablauf/zeitschritt.h"
 #include "protokoll/fehlertext.h"
 #include "protokoll/protokoll.h"
+#include "start/endcodes.h"
 
 using namespace plattform;
 
@@ -31,9 +35,32 @@ bool Ablauf::schritt(std::uint32_t warten_ms) {
         return false;
     }
 
-    // Bild: ein neues, oder das letzte noch einmal mit neuen Einstellungen.
+    // Unter Wine: ist der Compositor laenger fort als die Wache wartet, endet der Lauf wie ein Start
+    // ohne ihn (Code 4); das ist kein Fehler, fuer den ein Neustart etwas aendern koennte.
+    if (schirmprobe_an) {
+        const double jetzt = sekunden();
+        wache.aufnahme_meldet(aufnahme.bildsperre() == Bildsperre::ohne_fensterbilder, jetzt);
+        wache_melden();
+        if (wache.aufgeben(jetzt)) {
+            char text[160];
+            std::snprintf(text, sizeof text, bildsperre_zeilen::compositor_ende,
+                          static_cast<int>(Fensterbildwache::frist));
+            ende = text;
+            code = code_aufnahmestart;
+            return false;
+        }
+    }
+
+    // Bild: ein neues, oder das letzte noch einmal mit neuen Einstellungen. Waehrend einer Probe der
+    // Wache keine neuen: was jetzt aufgenommen wird, kann schon die Ueberlagerung sein.
     std::int64_t bildzeit = 0;
-    const bool neu = bild_holen(bildzeit);
+    bool neu = (!schirmprobe_an || wache.bilder_nehmen()) && bild_holen(bildzeit);
+    // Versteckt: ein Bild, das vor dem Verstecken aufgenommen wurde, zeigt vielleicht noch die
+    // Ueberlagerung; die Probe soll ein Bild des offenen Spiels zeigen.
+    if (neu && schirmprobe_an && wache.stand() == Fensterbildwache::Stand::versteckt) {
+        if (aufgenommen_um(bildzeit) < wache.versteckt_seit() + Fensterbildwache::beruhigen) neu = false;
+        else frisches_bild = true;
+    }
     if (neu || (neu_zeichnen && effekte.breite >= 1)) {
         rechnen_und_zeigen();
         if (geraet_verloren) return false;
@@ -190,6 +217,13 @@ void Ablauf::rechnen_und_zeigen() {
     neu_zeichnen = false;
 }
 
+double Ablauf::aufgenommen_um(std::int64_t bildzeit) const {
+    const std::int64_t frequenz = zaehler_frequenz();
+    if (frequenz <= 0) return sekunden();
+    const double jetzt = static_cast<double>(zaehler_stand()) * 10000000.0 / static_cast<double>(frequenz);
+    return sekunden() - (jetzt - static_cast<double>(bildzeit)) / 10000000.0;
+}
+
 void Ablauf::verzoegerung_messen(std::int64_t bildzeit) {
     // Die Bildzeit der Aufnahme steht auf der Zeitbasis des Leistungszaehlers, in 100 ns.
     const std::int64_t frequenz = zaehler_frequenz();
@@ -208,22 +242,76 @@ void Ablauf::lage_halten() {
         std::uint32_t verhuellt = 0;
         anzeigen = !gelungen(verhuellung(omsi, verhuellt)) || verhuellt == 0;
     }
+    // Unter Wine auch, solange kein Compositor das Bild des Spiels haelt: dann sieht der Spieler
+    // besser das Spiel selbst.
+    const bool spiel_zu_sehen = anzeigen;
+    if (schirmprobe_an) anzeigen = anzeigen && wache.zeigen_erlaubt();
     lage_melden(ueberlagerung.lage_nachfuehren(omsi, ziel, anzeigen));
-    if (schirmprobe_an && anzeigen) schirm_nachsehen(ziel);
+    if (schirmprobe_an && spiel_zu_sehen) schirm_nachsehen(ziel);
 }
 
-// Einmal je Sekunde: liegt die Ueberlagerung auf dem Schirm wirklich ueber OMSI? Ein Wechsel ist
-// eine Zeile; der Bericht sagt "verdeckt" statt "sichtbar", solange OMSI darueber liegt.
+// Einmal je Sekunde, solange das Bild zu sehen ist: liegt die Ueberlagerung auf dem Schirm wirklich
+// ueber OMSI, und haelt noch ein Compositor das Bild des Spiels? Dieselbe Lesung beantwortet beides.
+// Ein Wechsel der Lage ist eine Zeile; der Bericht sagt "verdeckt" statt "sichtbar", solange OMSI
+// darueber liegt. Versteckt und in einer Probe liest der Ablauf so oft, wie die Wache es braucht.
 void Ablauf::schirm_nachsehen(const Rechteck& ziel) {
     const double jetzt = sekunden();
-    if (jetzt < naechste_schirmprobe) return;
-    naechste_schirmprobe = jetzt + 1.0;
     schirmprobe::Punkt punkte[schirmprobe::punktzahl];
-    if (!schirmprobe::lesen(omsi, ueberlagerung.fenster, ziel, punkte)) return;
-    if (!sicht.aufnehmen(schirmprobe::beurteilen(punkte, schirmprobe::punktzahl))) return;
-    if (sicht.verdeckt())
-        Protokoll::zeile("Lage: auf dem Schirm liegt OMSI ueber dem Bild - der Fenstermanager haelt es darueber, "
-                         "das verbesserte Bild ist nicht zu sehen.");
-    else
-        Protokoll::zeile("Lage: das verbesserte Bild ist auf dem Schirm wieder zu sehen.");
+    switch (wache.stand()) {
+    case Fensterbildwache::Stand::laeuft: {
+        if (jetzt < naechste_schirmprobe) return;
+        naechste_schirmprobe = jetzt + 1.0;
+        if (!schirmprobe::lesen(omsi, ueberlagerung.fenster, ziel, punkte)) return;
+        wache.im_lauf(punkte, schirmprobe::punktzahl, jetzt);
+        if (wache.stand() != Fensterbildwache::Stand::laeuft) {
+            frisches_bild = false;
+            Protokoll::spur("Wache: Verdacht, kein Compositor - versteckt");
+            return;
+        }
+        if (!sicht.aufnehmen(schirmprobe::beurteilen(punkte, schirmprobe::punktzahl))) return;
+        if (sicht.verdeckt())
+            Protokoll::zeile("Lage: auf dem Schirm liegt OMSI ueber dem Bild - der Fenstermanager haelt es darueber, "
+                             "das verbesserte Bild ist nicht zu sehen.");
+        else
+            Protokoll::zeile("Lage: das verbesserte Bild ist auf dem Schirm wieder zu sehen.");
+        return;
+    }
+    case Fensterbildwache::Stand::versteckt:
+        if (!wache.probe_faellig(jetzt, frisches_bild)) return;
+        // Die Ueberlagerung ist versteckt: Schirm und Spiel zeigen das Spiel selbst.
+        if (!schirmprobe::lesen(omsi, ueberlagerung.fenster, ziel, punkte)) return;
+        if (wache.probe_beginnen(punkte, schirmprobe::punktzahl, jetzt)) {
+            probe_gezeichnet = false;
+            naechste_schirmprobe = jetzt;
+        }
+        return;
+    case Fensterbildwache::Stand::probe:
+        // Ein frisch gezeigtes Fenster hat unter Wine noch kein Bild: das letzte noch einmal zeigen.
+        if (!probe_gezeichnet) {
+            if (fenster_sichtbar(ueberlagerung.fenster)) {
+                neu_zeichnen = true;
+                probe_gezeichnet = true;
+                naechste_schirmprobe = jetzt + 0.05;
+            }
+            return;
+        }
+        if (neu_zeichnen || jetzt < naechste_schirmprobe) return;
+        naechste_schirmprobe = jetzt + 0.1;
+        if (!schirmprobe::lesen(omsi, ueberlagerung.fenster, ziel, punkte)) return;
+        wache.in_probe(punkte, schirmprobe::punktzahl, jetzt);
+        if (wache.stand() == Fensterbildwache::Stand::versteckt) frisches_bild = false;
+        if (wache.stand() == Fensterbildwache::Stand::laeuft) naechste_schirmprobe = jetzt + 1.0;
+        wache_melden();
+        return;
+    }
+}
+
+void Ablauf::wache_melden() {
+    switch (wache.meldung_holen()) {
+    case Fensterbildwache::Meldung::keine: return;
+    case Fensterbildwache::Meldung::fort:
+        Protokoll::zeile(bildsperre_zeilen::compositor_fort, static_cast<int>(Fensterbildwache::frist));
+        return;
+    case Fensterbildwache::Meldung::wieder: Protokoll::zeile("%s", bildsperre_zeilen::compositor_wieder); return;
+    }
 }

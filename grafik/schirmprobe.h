@@ -13,9 +13,12 @@
 
 namespace schirmprobe {
 
-// Ein Punkt, dreimal gelesen; Farben als 0x00BBGGRR.
+// Ein Punkt, dreimal gelesen; Farben als 0x00BBGGRR. 'unruhig': das Bild der Ueberlagerung war
+// nach der Lesung von Schirm und Spiel ein anderes als davor (ein neues Bild kam dazwischen); dann
+// vergleicht der Punkt Lesungen verschiedener Bilder und sagt nichts.
 struct Punkt {
     std::uint32_t schirm = 0, spiel = 0, bild = 0;
+    bool unruhig = false;
 };
 
 enum class Sicht { unentschieden, sichtbar, verdeckt };
@@ -41,9 +44,30 @@ private:
     bool verdeckt_ = false;
 };
 
+// Ob das Spiel unter der Ueberlagerung noch als sein eigenes Bild zu lesen ist: ein Compositor haelt
+// die Fensterbilder abseits des Schirms. Ohne ihn liest GDI unter Wine am Spielfenster, was der
+// X-Server dort hat: schwarz (Xvfb) oder das, was darueber liegt, also das Bild der Ueberlagerung
+// (Xorg). Beides kann ein Spiel auch selbst zeigen - schwarz beim Laden, oder ein Bild, das die Kette
+// kaum aendert -, darum beweist eine Lesung im Lauf nichts, sie weckt nur den Verdacht.
+enum class Halt { unentschieden, gehalten, fehlt };
+
+// Im Lauf, bei gezeigter Ueberlagerung: liegt sie auf dem Schirm, und liest sich das Spiel an jedem
+// ruhigen Punkt schwarz oder als ihr Bild, und nirgends als etwas Drittes? Schwarz und Bild sind
+// dabei genau gemeint: ein Spiel trifft sie nicht zufaellig an allen Punkten zugleich, ausser es ist
+// ganz schwarz - dann aendert auch Verstecken nichts am Anblick.
+bool verdacht_ohne_fensterbild(const Punkt* punkte, int anzahl);
+
+// Die Probe: die Ueberlagerung war versteckt, das Spiel lag offen und wurde an denselben Punkten
+// gelesen ('offen', 0x00BBGGRR); dann ist die Ueberlagerung mit einem Bild aus dieser Zeit gezeigt
+// worden, und 'punkte' ist eine Lesung danach. Liest sich das Spiel jetzt schwarz oder als das Bild
+// der Ueberlagerung, wo es offen anders aussah, fehlt der Compositor; liest es sich wie offen und
+// nicht wie das Bild, haelt er es. Nur Punkte, an denen der Schirm die Ueberlagerung zeigt.
+Halt probe_beurteilen(const Punkt* punkte, const std::uint32_t* offen, int anzahl);
+
 // Liest die Punkte: ein Raster von 3 x 3 im Rechteck 'ziel' (Schirmkoordinaten), das sowohl der
-// Klientbereich des Spiels als auch die Ueberlagerung einnimmt. false, wenn eine der drei Lesungen
-// scheitert.
+// Klientbereich des Spiels als auch die Ueberlagerung einnimmt. Erst die Ueberlagerung, dann Schirm
+// und Spiel, dann noch einmal die Ueberlagerung: nur so merkt ein Punkt, dass dazwischen ein neues
+// Bild kam. false, wenn eine der Lesungen scheitert.
 constexpr int punktzahl = 9;
 bool lesen(plattform::Fenstergriff spiel, plattform::Fenstergriff ueberlagerung, const plattform::Rechteck& ziel,
            Punkt (&punkte)[punktzahl]);

@@ -51,10 +51,18 @@ public:
             }
 
             grund = laufen(*lauf);
-            aufraeumen(*lauf, grund != nullptr);
+            // Ein Lauf, der mit einem Code endet, hat entschieden, dass ein Neustart nichts aendert
+            // (kein Compositor mehr unter Wine): Ende mit diesem Code, ohne das Budget der Neustarts,
+            // das fuer Fehler gedacht ist.
+            const std::uint32_t endcode = grund ? 0 : lauf->code();
+            aufraeumen(*lauf, grund != nullptr || endcode != 0);
             if (grund) {
                 Protokoll::zeile("Ende: %s.", grund);
                 return 0;
+            }
+            if (endcode != 0) {
+                Protokoll::zeile("Ende: %s.", lauf->ende().c_str());
+                return static_cast<int>(endcode);
             }
             Protokoll::zeile("Aufnahme vorbei: %s", lauf->ende().c_str());
             // Der Zaehler erholt sich nie: ein Spiel, das immer wieder die Aufnahme verliert,

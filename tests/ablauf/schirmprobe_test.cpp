@@ -54,6 +54,97 @@ TEST(Schirmprobe, UrteilAusEinerLesung) {
         EXPECT_EQ(schirmprobe::beurteilen(f.punkte.data(), static_cast<int>(f.punkte.size())), f.soll) << f.name;
 }
 
+TEST(Schirmprobe, EinNeuesBildZwischenDenLesungenZaehltNicht) {
+    // Das Bild der Ueberlagerung wechselte waehrend der Lesung: der Schirm zeigt noch das alte, das
+    // nun wie das Spiel aussieht. Kein "verdeckt" daraus.
+    Punkt gerissen{spiel, spiel, bild, true};
+    const std::vector<Punkt> punkte(9, gerissen);
+    EXPECT_EQ(schirmprobe::beurteilen(punkte.data(), 9), Sicht::unentschieden);
+    gerissen.unruhig = false;
+    const std::vector<Punkt> ruhig(9, gerissen);
+    EXPECT_EQ(schirmprobe::beurteilen(ruhig.data(), 9), Sicht::verdeckt);
+}
+
+// Im Lauf: was eine Lesung ueber den Compositor vermuten laesst. Ohne ihn liest das Spiel sich
+// unter der Ueberlagerung schwarz (Xvfb) oder als ihr Bild (Xorg); mit ihm als es selbst.
+TEST(Schirmprobe, VerdachtOhneFensterbildAusEinerLesung) {
+    constexpr std::uint32_t kaum = spiel + 0x00030303, weiss = 0x00FFFFFF, dunkel = 0x00050505,
+                            dunkel_bild = 0x000F0F0F, magenta = 0x00FE00FF;
+    const auto neun = [](Punkt p) { return std::vector<Punkt>(9, p); };
+    std::vector<Punkt> ein_schwarzer = neun(Punkt{bild, spiel, bild});
+    ein_schwarzer[4] = Punkt{bild, 0, bild};
+    std::vector<Punkt> meist_unruhig = neun(Punkt{bild, 0, bild, true});
+    meist_unruhig[0].unruhig = meist_unruhig[1].unruhig = meist_unruhig[2].unruhig = meist_unruhig[3].unruhig = false;
+    std::vector<Punkt> halb_ruhig = meist_unruhig;
+    halb_ruhig[4].unruhig = false;
+    struct Fall {
+        const char* name;
+        std::vector<Punkt> punkte;
+        bool soll;
+    };
+    const Fall faelle[] = {
+        {"mit Compositor, deutlich verbessert", neun(Punkt{bild, spiel, bild}), false},
+        {"mit Compositor, kaum veraendert", neun(Punkt{kaum, spiel, kaum}), false},
+        {"Xvfb ohne Compositor: schwarz unter dem Bild", neun(Punkt{bild, 0, bild}), true},
+        {"Xorg ohne Compositor: das eigene Bild", neun(Punkt{bild, bild, bild}), true},
+        {"Xorg ohne Compositor, Farbtiefe gerundet", neun(Punkt{bild, bild + 0x00020001, bild}), true},
+        // Beides heisst nur Verdacht: der Ablauf versteckt und probt erst, wenn das Spiel wieder hell ist.
+        {"schwarzes Ladebild mit Pruefbild", neun(Punkt{weiss, 0, weiss}), true},
+        {"schwarzes Ladebild, Bild auch schwarz", neun(Punkt{0, 0, 0}), true},
+        {"dunkles Spiel, nicht ganz schwarz", neun(Punkt{dunkel_bild, dunkel, dunkel_bild}), false},
+        {"ein Punkt flackert schwarz", ein_schwarzer, false},
+        {"Spiel in einer Markenfarbe", neun(Punkt{bild, magenta, bild}), false},
+        {"OMSI liegt ueber dem Bild", neun(Punkt{spiel, spiel, bild}), false},
+        {"fremdes Fenster ueber allem", neun(Punkt{0x00808080, 0, bild}), false},
+        {"neue Bilder waehrend der Lesung", neun(Punkt{bild, 0, bild, true}), false},
+        {"nur vier von neun Punkten ruhig", meist_unruhig, false},
+        {"fuenf von neun Punkten ruhig", halb_ruhig, true},
+        {"keine Punkte", {}, false},
+    };
+    for (const Fall& f : faelle)
+        EXPECT_EQ(schirmprobe::verdacht_ohne_fensterbild(f.punkte.data(), static_cast<int>(f.punkte.size())), f.soll)
+            << f.name;
+}
+
+// Die Probe: versteckt lag das Spiel offen ('offen'), dann zeigt die Ueberlagerung ein Bild aus
+// dieser Zeit, und eine Lesung entscheidet.
+TEST(Schirmprobe, ProbeNachDemVerstecken) {
+    using schirmprobe::Halt;
+    constexpr std::uint32_t kaum = spiel + 0x00000300, anders = 0x00205020, dunkel = 0x00050505;
+    const auto neun = [](Punkt p) { return std::vector<Punkt>(9, p); };
+    std::vector<Punkt> gemischt = neun(Punkt{bild, spiel, bild});
+    for (int i = 0; i < 4; ++i) gemischt[i] = Punkt{bild, 0, bild};
+    std::vector<Punkt> zwei_schwarz = neun(Punkt{bild, anders, bild});
+    zwei_schwarz[0] = zwei_schwarz[8] = Punkt{bild, 0, bild};
+    struct Fall {
+        const char* name;
+        std::uint32_t offen;
+        std::vector<Punkt> punkte;
+        Halt soll;
+    };
+    const Fall faelle[] = {
+        {"Compositor haelt", spiel, neun(Punkt{bild, spiel, bild}), Halt::gehalten},
+        {"Compositor haelt, Bild kaum anders", spiel, neun(Punkt{kaum, spiel, kaum}), Halt::gehalten},
+        {"Xvfb ohne Compositor", spiel, neun(Punkt{bild, 0, bild}), Halt::fehlt},
+        {"Xorg ohne Compositor", spiel, neun(Punkt{bild, bild, bild}), Halt::fehlt},
+        {"Xorg ohne Compositor, Bild kaum anders", spiel, neun(Punkt{kaum, kaum, kaum}), Halt::fehlt},
+        // Aendert die Kette nichts, ist es gleich, was der Spieler sieht: keine Aussage.
+        {"Bild gleich dem Spiel", spiel, neun(Punkt{spiel, spiel, spiel}), Halt::unentschieden},
+        {"Ueberlagerung noch nicht auf dem Schirm", spiel, neun(Punkt{spiel, spiel, bild}), Halt::unentschieden},
+        {"Spiel bewegt sich", spiel, neun(Punkt{bild, anders, bild}), Halt::unentschieden},
+        {"zwei Punkte wurden schwarz, der Rest bewegt sich", spiel, zwei_schwarz, Halt::fehlt},
+        {"offen zu dunkel fuer schwarz", dunkel, neun(Punkt{bild, 0, bild}), Halt::unentschieden},
+        {"halb schwarz, halb gehalten", spiel, gemischt, Halt::unentschieden},
+        {"neue Bilder waehrend der Lesung", spiel, neun(Punkt{bild, 0, bild, true}), Halt::unentschieden},
+    };
+    for (const Fall& f : faelle) {
+        const std::vector<std::uint32_t> offen(f.punkte.size(), f.offen);
+        EXPECT_EQ(schirmprobe::probe_beurteilen(f.punkte.data(), offen.data(), static_cast<int>(f.punkte.size())),
+                  f.soll)
+            << f.name;
+    }
+}
+
 TEST(Schirmprobe, VerdecktErstNachDreiLesungenWiederSichtbarNachEiner) {
     struct Schritt {
         Sicht lesung;

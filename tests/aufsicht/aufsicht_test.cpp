@@ -213,6 +213,31 @@ TEST(Aufsicht, SechstesEndeVonSelbstGibt7) {
     EXPECT_EQ(z.back(), "Zu viele Neustarts - die Bildverbesserung bleibt fuer diese OMSI-Sitzung aus.");
 }
 
+// Ein Lauf, der mit Code endet (unter Wine: der Compositor kam in seiner Frist nicht zurueck), startet
+// nicht neu und verbraucht keinen der Neustarts, die fuer Fehler gedacht sind: nach fuenf Enden von
+// selbst endet das sechste mit seinem Code, nicht mit 7.
+TEST(Aufsicht, LaufMitEndcodeStartetNichtNeu) {
+    const std::string o = frischer_ordner("aufsicht-endcode");
+    const auto e = im_kind([&] {
+        Szene s(o);
+        spielfenster_anlegen(s.spiel.kennung());
+        s.buch.ende_nach_schritten = 50;
+        s.buch.im_schritt = [&s](int lauf, int, double) {
+            if (lauf < 6) return;
+            s.buch.ende_code = 4;
+            s.buch.ende_text = "kein Compositor haelt die Fensterbilder mehr, seit 30 s";
+        };
+        return s.fuehren();
+    });
+    EXPECT_EQ(e.code, 4);
+    const Zeilen z = e.zeilen();
+    EXPECT_EQ(zaehlen(z, "Aufnahme vorbei: Grafikgeraet verloren"), 5);
+    EXPECT_EQ(zaehlen(z, "probe: start 6, Schaerfen 0.35"), 1);
+    EXPECT_EQ(zaehlen(z, "probe: beenden"), 6);
+    ASSERT_FALSE(z.empty());
+    EXPECT_EQ(z.back(), "Ende: kein Compositor haelt die Fensterbilder mehr, seit 30 s.");
+}
+
 TEST(Aufsicht, FehlgeschlagenerStartWirdNichtWiederholt) {
     struct Fall {
         std::uint32_t code;

@@ -40,7 +40,8 @@ bool Probelauf::schritt(std::uint32_t warten_ms) {
         return false;
     }
     if (buch_.ende_nach_schritten > 0 && schritte_ >= buch_.ende_nach_schritten) {
-        ende_ = "Grafikgeraet verloren";
+        ende_ = buch_.ende_code ? buch_.ende_text : "Grafikgeraet verloren";
+        code_ = buch_.ende_code;
         return false;
     }
     return true;

@@ -35,8 +35,11 @@ struct Drehbuch {
     bool start_scheitert = false;
     std::uint32_t start_code = 0;
     std::string start_fehler;
-    // Ein Lauf endet von selbst nach so vielen Schritten (0: nie).
+    // Ein Lauf endet von selbst nach so vielen Schritten (0: nie); mit 'ende_code' (nicht 0) wie ein
+    // Lauf, der entschieden hat, dass ein Neustart nichts aendert, sonst wie ein verlorenes Geraet.
     int ende_nach_schritten = 0;
+    std::uint32_t ende_code = 0;
+    std::string ende_text;
     // Was waehrend eines Schritts geschieht (Fenster schliessen, Datei aendern, Spiel beenden).
     std::function<void(int lauf, int schritt, double zeit)> im_schritt;
     // Wenn die Ueberwachung dem Lauf neue Einstellungen gibt, mit der Zeit der Szene.

@@ -160,13 +160,17 @@ void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<E
     } while (v->warten_bis(naechster));
 }
 
-// Die Wache: probt im Lauf immer wieder, ob das Spiel unter der Ueberlagerung lesbar bleibt.
-// Solange es unbestimmt ist (ein schwarzer Start), oft; ist es gehalten, alle paar Sekunden. Endet
-// der Compositor, meldet sie das Element als geschlossen: der Lauf endet, und sein Neustart
-// scheitert an derselben Probe mit ihrer Zeile und Code 4, statt ein sich selbst speisendes Bild
-// zu zeigen.
+// Die Wache: entscheidet mit der Probe (durchsicht.h), was der Start offen liess - ein schwarzes
+// Spiel, an dem die Marke nichts beweist -, oder ob ein Compositor zurueck ist, nachdem die Probe
+// sein Fehlen gezeigt hat. Solange noch kein Bild hinausging, liegt keine Ueberlagerung ueber dem
+// Spiel, und die Probe sieht es offen. Sind die Fensterbilder gehalten, endet sie: im Lauf malt sie
+// nichts auf das Spiel. Ob der Compositor dann endet, urteilt der Ablauf aus den Lesungen seiner
+// Schirmprobe, ohne Marke.
+//
+// Laesst sich ihr Faden nicht starten, bleibt unbestimmt, was der Start offen liess; die Sitzung
+// nennt das als Bildsperre (ungeklaert), und der Ablauf sagt es dem Spieler.
 constexpr auto wache_unbestimmt = std::chrono::milliseconds(500);
-constexpr auto wache_gehalten = std::chrono::milliseconds(2000);
+constexpr auto wache_ohne_fensterbilder = std::chrono::milliseconds(2000);
 
 class Wache {
 public:
@@ -187,7 +191,8 @@ public:
                 wachen(*element, *gdi, naechster_versuch);
             });
         } catch (...) {
-            // Ohne Wache laeuft die Aufnahme weiter, wie beim Start entschieden.
+            // Ohne Faden bleibt der Befund, wie er ist; unbestimmt heisst fuer den Ablauf
+            // Bildsperre::ungeklaert, und er sagt es dem Spieler.
         }
     }
     // Bricht auch eine laufende Probe ab: das Aufraeumen vor einem Neustart wartet hier, und die
@@ -204,10 +209,11 @@ public:
 
 private:
     void wachen(Elementzustand& element, Gdizustand& gdi, int versuch) {
-        for (;;) {
+        while (gdi.befund.load() != Durchsicht::gehalten) {
             {
                 std::unique_lock<std::mutex> l(sperre_);
-                const auto abstand = gdi.befund.load() == Durchsicht::gehalten ? wache_gehalten : wache_unbestimmt;
+                const auto abstand =
+                    gdi.befund.load() == Durchsicht::unbestimmt ? wache_unbestimmt : wache_ohne_fensterbilder;
                 if (weckruf_.wait_for(l, abstand, [&] { return ende_; })) return;
             }
             if (element.gemeldet) return;
@@ -216,12 +222,10 @@ private:
                 d = durchsicht_pruefen(hwnd(element.fenster), versuch++, &abbruch_);
             } catch (...) {
             }
-            if (d == Durchsicht::verdeckt_gelesen) {
-                gdi.befund = d;
-                element.schliessen_melden();
-                return;
-            }
-            if (d == Durchsicht::gehalten) gdi.befund = d;
+            // Ohne Compositor: kein Schliessen (das Fenster ist ja da, und ein Neustart aenderte
+            // nichts); die Sitzung nennt es als Bildsperre, und der Ablauf entscheidet, wie lange er
+            // wartet.
+            if (d != Durchsicht::unbestimmt) gdi.befund = d;
         }
     }
 
@@ -273,7 +277,8 @@ public:
             return e;
         // Fenster des eigenen Prozesses haelt Wine immer selbst; sie brauchen keine Wache.
         DWORD prozess = 0;
-        if (GetWindowThreadProcessId(fenster, &prozess) && prozess != GetCurrentProcessId())
+        if (d != Durchsicht::gehalten && GetWindowThreadProcessId(fenster, &prozess) &&
+            prozess != GetCurrentProcessId())
             wache_.starten(element_, gdi_, startversuche);
         return s_ok;
     }
