@@ -1,5 +1,6 @@
 // Ein Durchgang der Schleife, von oben nach unten zu lesen; die Helfer folgen in der
 // Reihenfolge, in der schritt sie ruft.
+#include <algorithm>
 #include <cstdio>
 
 #include "ablauf/ablauf.h"
@@ -246,7 +247,13 @@ void Ablauf::lage_halten() {
     // besser das Spiel selbst.
     const bool spiel_zu_sehen = anzeigen;
     if (schirmprobe_an) anzeigen = anzeigen && wache.zeigen_erlaubt();
-    lage_melden(ueberlagerung.lage_nachfuehren(omsi, ziel, anzeigen));
+    const LageErgebnis lage = ueberlagerung.lage_nachfuehren(omsi, ziel, anzeigen);
+    lage_melden(lage);
+    // Ein eben gezeigtes Fenster hat unter Wine einen Augenblick lang noch kein eigenes Bild: es
+    // liest sich wie das Spiel darunter, und die Lesung saehe aus wie ohne Compositor (gemessen auf
+    // Xvfb: alle drei Lesungen gleich, eine halbe Sekunde nach dem Zeigen).
+    if ((lage.aenderungen & lage_bit::gezeigt) && wache.stand() == Fensterbildwache::Stand::laeuft)
+        naechste_schirmprobe = std::max(naechste_schirmprobe, sekunden() + 1.0);
     if (schirmprobe_an && spiel_zu_sehen) schirm_nachsehen(ziel);
 }
 
@@ -254,6 +261,24 @@ void Ablauf::lage_halten() {
 // ueber OMSI, und haelt noch ein Compositor das Bild des Spiels? Dieselbe Lesung beantwortet beides.
 // Ein Wechsel der Lage ist eine Zeile; der Bericht sagt "verdeckt" statt "sichtbar", solange OMSI
 // darueber liegt. Versteckt und in einer Probe liest der Ablauf so oft, wie die Wache es braucht.
+namespace {
+
+// Mit BILD_SPUR: die Punkte einer Lesung der Schirmprobe (Schirm/Spiel/Ueberlagerung, u = unruhig),
+// damit sich ein Urteil der Wache auf einem fremden Desktop nachvollziehen laesst.
+void punkte_spuren(const char* wo, const schirmprobe::Punkt (&p)[schirmprobe::punktzahl]) {
+    if (!Protokoll::spur_an()) return;
+    std::string text;
+    for (const schirmprobe::Punkt& punkt : p) {
+        char b[40];
+        std::snprintf(b, sizeof b, " %06X/%06X/%06X%s", static_cast<unsigned>(punkt.schirm),
+                      static_cast<unsigned>(punkt.spiel), static_cast<unsigned>(punkt.bild), punkt.unruhig ? "u" : "");
+        text += b;
+    }
+    Protokoll::spur("Schirmprobe %s:%s", wo, text.c_str());
+}
+
+}  // namespace
+
 void Ablauf::schirm_nachsehen(const Rechteck& ziel) {
     const double jetzt = sekunden();
     schirmprobe::Punkt punkte[schirmprobe::punktzahl];
@@ -262,6 +287,7 @@ void Ablauf::schirm_nachsehen(const Rechteck& ziel) {
         if (jetzt < naechste_schirmprobe) return;
         naechste_schirmprobe = jetzt + 1.0;
         if (!schirmprobe::lesen(omsi, ueberlagerung.fenster, ziel, punkte)) return;
+        punkte_spuren("im Lauf", punkte);
         wache.im_lauf(punkte, schirmprobe::punktzahl, jetzt);
         if (wache.stand() != Fensterbildwache::Stand::laeuft) {
             frisches_bild = false;
@@ -280,6 +306,7 @@ void Ablauf::schirm_nachsehen(const Rechteck& ziel) {
         if (!wache.probe_faellig(jetzt, frisches_bild)) return;
         // Die Ueberlagerung ist versteckt: Schirm und Spiel zeigen das Spiel selbst.
         if (!schirmprobe::lesen(omsi, ueberlagerung.fenster, ziel, punkte)) return;
+        punkte_spuren("offen", punkte);
         if (wache.probe_beginnen(punkte, schirmprobe::punktzahl, jetzt)) {
             probe_gezeichnet = false;
             naechste_schirmprobe = jetzt;
@@ -298,6 +325,7 @@ void Ablauf::schirm_nachsehen(const Rechteck& ziel) {
         if (neu_zeichnen || jetzt < naechste_schirmprobe) return;
         naechste_schirmprobe = jetzt + 0.1;
         if (!schirmprobe::lesen(omsi, ueberlagerung.fenster, ziel, punkte)) return;
+        punkte_spuren("Probe", punkte);
         wache.in_probe(punkte, schirmprobe::punktzahl, jetzt);
         if (wache.stand() == Fensterbildwache::Stand::versteckt) frisches_bild = false;
         if (wache.stand() == Fensterbildwache::Stand::laeuft) naechste_schirmprobe = jetzt + 1.0;

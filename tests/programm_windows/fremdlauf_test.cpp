@@ -295,28 +295,37 @@ TEST(OhneCompositor, EndetMitHinweisUndCode4) {
     ohne_compositor_geendet(ausgabe, spiel);
 }
 
-// Endet der Compositor mitten im Lauf, laese GDI unter der Ueberlagerung bald deren eigenes Bild.
-// Die Wache der Aufnahme soll es binnen Sekunden merken: der Lauf endet, und sein Neustart
-// scheitert an der Probe mit deren Zeile und Code 4. Das Spiel laeuft weiter. (Nur unter
-// tests/programm_windows/mit_endendem_compositor, das den Compositor auf Verlangen beendet.)
-//
-// Abgeschaltet, weil es hier scheitert: Xvfb liefert unter der Ueberlagerung schwarz, mit und ohne
-// Marke, und das Spiel zeigt sich der Probe nie mehr ohne Verdeckung - nichts, was die Marke
-// bewirkt, also kein Beweis (ein ladendes Spiel ist ebenso schwarz). Die Wache erkennt den Fall nur,
-// wo der X-Server unter der Marke deren Farbe liefert. Einschalten, sobald die Probe im Lauf einen
-// Punkt des Spiels ohne Ueberlagerung findet. Von Hand: tests/programm_windows/mit_endendem_compositor
-// werkzeuge/wine-lauf fremdlauf_test.exe --gtest_also_run_disabled_tests --gtest_filter=CompositorEndet.*
-TEST(CompositorEndet, DISABLED_LaufEndetMitHinweisUndCode4) {
+// Endet der Compositor mitten im Lauf, liest GDI unter der Ueberlagerung schwarz (Xvfb) oder deren
+// eigenes Bild (Xorg), und der Spieler saehe eine weisse (Pruefbild) oder schwarze Flaeche. Binnen
+// Sekunden versteckt der Lauf sie, sagt es in einer Zeile, und auf dem Schirm ist das Spiel selbst;
+// kommt der Compositor zurueck, geht es ohne Neustart weiter; endet er wieder und kommt in der Frist
+// nicht zurueck, endet der Lauf mit Code 4 ohne Neustart. Das Spiel laeuft weiter. (Nur unter
+// tests/programm_windows/mit_endendem_compositor, das den Compositor auf Verlangen beendet und
+// startet.)
+TEST(CompositorEndet, VerstecktKommtZurueckUndEndetMitCode4) {
     char ende[1024] = {};
     ASSERT_TRUE(GetEnvironmentVariableA("KRANICH_COMPOSITOR_ENDE", ende, sizeof ende))
         << "nur mit tests/programm_windows/mit_endendem_compositor";
+    const fs::path anstoss_ende = windowsweg(ende), anstoss_start = anstoss_ende.parent_path() / "start";
+    const auto verlangen = [](const fs::path& anstoss) {
+        const fs::path erledigt = fs::path(anstoss).concat(".erledigt");
+        fs::remove(erledigt);
+        schreiben(anstoss, "");
+        return abwarten(30, [&] { return fs::exists(erledigt) && !fs::exists(anstoss); });
+    };
     const fs::path ordner = frischer_ordner("compositor_endet");
     const fs::path omsi = ordner / "Omsi.exe", einstellungen = ordner / "launcher.ini", ausgabe = ordner / "ausgabe.txt";
     fs::copy_file(programm, omsi);
     schreiben(einstellungen, "bild_an=1\r\nbild_pruefbild=1\r\n");
+    const auto zeilen_mit = [&](const std::string& anfang) {
+        int n = 0;
+        for (const std::string& z : zeilen_lesen(ausgabe)) n += z.rfind(anfang, 0) == 0 ? 1 : 0;
+        return n;
+    };
+    const std::string fort = "Compositor fort: ", wieder = "Compositor wieder da: ";
 
     Kindprozess spiel, bild;
-    ASSERT_TRUE(spiel.starten(omsi, {L"--ersatzfenster", L"120"}, ordner / "spiel.txt"));
+    ASSERT_TRUE(spiel.starten(omsi, {L"--ersatzfenster", L"180"}, ordner / "spiel.txt"));
     const HWND spielfenster = sichtbares_fenster(spiel.kennung(), "KranichBildErsatzOmsi", 30);
     ASSERT_NE(spielfenster, nullptr);
     ASSERT_TRUE(bild.starten(programm, {L"--omsi", L"auto", L"--einstellungen", einstellungen.wstring()}, ausgabe));
@@ -324,11 +333,26 @@ TEST(CompositorEndet, DISABLED_LaufEndetMitHinweisUndCode4) {
         return sichtbares_fenster(bild.kennung(), "KranichBildUeberlage") && probebild_treffer(spielfenster, true) == 9;
     })) << probebild_treffer(spielfenster, true) << " von 9";
 
-    const fs::path anstoss = windowsweg(ende), erledigt = fs::path(anstoss).concat(".erledigt");
-    schreiben(anstoss, "");
-    ASSERT_TRUE(abwarten(30, [&] { return fs::exists(erledigt); })) << "xcompmgr endet nicht";
+    ASSERT_TRUE(verlangen(anstoss_ende)) << "xcompmgr endet nicht";
+    EXPECT_TRUE(abwarten(20, [&] { return zeilen_mit(fort) == 1; }));
+    // Auf dem Schirm das Spiel selbst, nicht weiss, nicht schwarz. Die Proben zeigen das Bild der
+    // Ueberlagerung alle paar Sekunden fuer einen Augenblick: darum "bis".
+    EXPECT_TRUE(abwarten(10, [&] { return probebild_treffer(spielfenster, false) == 9; }))
+        << probebild_treffer(spielfenster, false) << " von 9";
+
+    ASSERT_TRUE(verlangen(anstoss_start)) << "xcompmgr startet nicht";
+    EXPECT_TRUE(abwarten(20, [&] { return zeilen_mit(wieder) == 1; }));
+    EXPECT_TRUE(abwarten(10, [&] { return probebild_treffer(spielfenster, true) == 9; }))
+        << probebild_treffer(spielfenster, true) << " von 9";
+
+    ASSERT_TRUE(verlangen(anstoss_ende)) << "xcompmgr endet nicht";
     int code = -1;
-    abwarten(60, [&] { return (code = bild.abwarten(0)) != -1; });
+    abwarten(90, [&] { return (code = bild.abwarten(0)) != -1; });
     EXPECT_EQ(code, 4);
-    ohne_compositor_geendet(ausgabe, spiel);
+    const std::vector<std::string> zeilen = zeilen_lesen(ausgabe);
+    ASSERT_FALSE(zeilen.empty());
+    EXPECT_EQ(zeilen.back(), "Ende: kein Compositor haelt die Fensterbilder mehr, seit 30 s.");
+    EXPECT_EQ(zeilen_mit(fort), 2);
+    EXPECT_EQ(zeilen_mit("Aufnahme vorbei"), 0) << "kein Neustart";
+    EXPECT_EQ(spiel.abwarten(0), -1) << "das Spiel endet nicht mit der Bildverbesserung";
 }
