@@ -32,12 +32,13 @@ void Ablauf::berichten() {
     const double verzoegerung_mittel = z.verzoegerung_anzahl ? z.verzoegerung_summe / z.verzoegerung_anzahl : 0.0;
     if (z.gpu.anzahl) letzte_gpu_zeit = gpu_mittel;
     const bool sichtbar = ueberlagerung.fenster && fenster_sichtbar(ueberlagerung.fenster);
+    // Versteckt, weil kein Compositor das Spiel haelt, ist etwas anderes als versteckt, weil OMSI
+    // minimiert ist: der Bericht sagt es.
+    const char* versteckt = wache.fort() ? bildsperre_zeilen::bericht_ohne_compositor : "versteckt";
     Protokoll::zeile("Leistung: %.1f Bilder/s, Grafikkarte %.2f ms je Bild (hoechstens %.2f), Verzoegerung %.1f ms, "
                      "%dx%d, %s",
                      z.bilder / laenge, gpu_mittel, z.gpu.hoechst, verzoegerung_mittel, effekte.breite, effekte.hoehe,
-                     !sichtbar ? (wache.fort() ? bildsperre_zeilen::bericht_ohne_compositor : "versteckt")
-                     : sicht.verdeckt() ? "verdeckt"
-                                        : "sichtbar");
+                     !sichtbar ? versteckt : sicht.verdeckt() ? "verdeckt" : "sichtbar");
 
     // Wer vorn ist, erklaert oft eine korrigierte Reihenfolge.
     const Fenstergriff vorn = vordergrundfenster();

@@ -149,6 +149,25 @@ TEST(Fensterbildwache, DasSpielSelbstMachtKeinFort) {
         EXPECT_EQ(w.meldung_holen(), Meldung::keine);
     }
     {
+        SCOPED_TRACE("offen nur ein heller Punkt, oder etwas liegt ueber dem Spiel");
+        Fensterbildwache w;
+        double t = 0;
+        w.im_lauf(schwarzes_spiel_unter_bild.daten(), 9, t);
+        w.im_lauf(schwarzes_spiel_unter_bild.daten(), 9, t + 1);
+        t += 2;
+        Lesung ein_heller = offen_schwarz;
+        ein_heller.punkte[4] = Punkt{spiel, spiel, 0};
+        EXPECT_FALSE(w.probe_beginnen(ein_heller.daten(), 9, t));
+        Lesung zwei_helle = ein_heller;
+        zwei_helle.punkte[0] = Punkt{spiel, spiel, 0};
+        Lesung bedeckt = zwei_helle;
+        bedeckt.punkte[8] = Punkt{0x00808080, 0, 0};  // ein fremdes Fenster liegt dort offen darueber
+        t += 1;
+        EXPECT_FALSE(w.probe_beginnen(bedeckt.daten(), 9, t));
+        t += 1;
+        EXPECT_TRUE(w.probe_beginnen(zwei_helle.daten(), 9, t));
+    }
+    {
         SCOPED_TRACE("eine verdaechtige Lesung allein");
         Fensterbildwache w;
         w.im_lauf(xvfb_ohne.daten(), 9, 0);
