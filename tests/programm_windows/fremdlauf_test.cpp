@@ -295,6 +295,27 @@ TEST(OhneCompositor, EndetMitHinweisUndCode4) {
     ohne_compositor_geendet(ausgabe, spiel);
 }
 
+// Wie oft der Schirm im Klientbereich des Spiels eine Farbe der Marke zeigte, die die Probe der
+// Aufnahme fuer einen Augenblick ueber das Spiel legt (magenta oder gruen, 3 x 3 Punkte). Gelesen
+// wird der ganze Klientbereich, so oft es geht, 'sekunden' lang: die Wache legte sie frueher alle
+// zwei Sekunden fuer etwa ein Bild hin.
+int marken_auf_schirm(HWND spiel, double sekunden) {
+    int gesehen = 0;
+    const auto ende = std::chrono::steady_clock::now() + std::chrono::duration<double>(sekunden);
+    while (std::chrono::steady_clock::now() < ende) {
+        Schirmbild g;
+        if (!klient_abgreifen(reinterpret_cast<plattform::Fenstergriff>(spiel), g)) continue;
+        for (const std::uint32_t p : g.punkte) {
+            const std::uint32_t rgb = p & 0x00FFFFFFu;
+            if (rgb == 0xFF00FEu || rgb == 0x01FE02u) {
+                ++gesehen;
+                break;
+            }
+        }
+    }
+    return gesehen;
+}
+
 // Endet der Compositor mitten im Lauf, liest GDI unter der Ueberlagerung schwarz (Xvfb) oder deren
 // eigenes Bild (Xorg), und der Spieler saehe eine weisse (Pruefbild) oder schwarze Flaeche. Binnen
 // Sekunden versteckt der Lauf sie, sagt es in einer Zeile, und auf dem Schirm ist das Spiel selbst;
@@ -332,6 +353,9 @@ TEST(CompositorEndet, VerstecktKommtZurueckUndEndetMitCode4) {
     ASSERT_TRUE(abwarten(60, [&] {
         return sichtbares_fenster(bild.kennung(), "KranichBildUeberlage") && probebild_treffer(spielfenster, true) == 9;
     })) << probebild_treffer(spielfenster, true) << " von 9";
+    // Im Lauf malt nichts auf das Spiel: in der Zeit, in der die Wache frueher dreimal ihre Marke
+    // zeigte, ist keine zu sehen.
+    EXPECT_EQ(marken_auf_schirm(spielfenster, 6.5), 0);
 
     ASSERT_TRUE(verlangen(anstoss_ende)) << "xcompmgr endet nicht";
     EXPECT_TRUE(abwarten(20, [&] { return zeilen_mit(fort) == 1; }));

@@ -238,3 +238,49 @@ TEST(Spielbild, NachSchwarzemAnfang) {
 }
 
 TEST(Spielbild, RandlosesVollbild) { spiel_verbessern("spielbild_randlos", {L"--randlos"}); }
+
+// Unter picom mit unredir-if-possible haelt kein Compositor das Bild eines Spiels, das den ganzen
+// Schirm deckt: picom leitet es am Compositor vorbei. Das Programm merkt das - schon beim Start (Code
+// 4 mit seiner Zeile), oder im Lauf: dann versteckt es die Ueberlagerung und sagt es in einer Zeile.
+// Der Spieler sieht das Spiel selbst, nie eine weisse (das umgekehrte Schwarz, das GDI dann liest)
+// oder schwarze Flaeche; nur die Proben der Wache zeigen das Bild fuer einen Augenblick.
+TEST(Spielbild, RandlosOhneFensterbilderSiehtDerSpielerDasSpiel) {
+    const fs::path ordner = frischer_ordner("spielbild_ohne_fensterbilder");
+    const fs::path omsi = ordner / "Omsi.exe", einstellungen = ordner / "launcher.ini", ausgabe = ordner / "ausgabe.txt";
+    fs::copy_file(testspiel, omsi);
+    schreiben(einstellungen, "bild_an=1\r\nbild_pruefbild=1\r\n");
+    Kindprozess spiel;
+    ASSERT_TRUE(spiel.starten(omsi, {L"--randlos"}, ordner / "spiel.txt"));
+    const HWND fenster = sichtbares_fenster(spiel.kennung(), "KranichTestspiel", 30);
+    ASSERT_NE(fenster, nullptr);
+    Kindprozess bild;
+    ASSERT_TRUE(bild.starten(programm, {L"--omsi", L"auto", L"--einstellungen", einstellungen.wstring()}, ausgabe));
+    const auto zeile = [&](const std::string& anfang) {
+        for (const std::string& z : ohne_zeit(zeilen_lesen(ausgabe)))
+            if (z.rfind(anfang, 0) == 0) return true;
+        return false;
+    };
+    int code = -1;
+    ASSERT_TRUE(abwarten(60, [&] { return (code = bild.abwarten(0)) != -1 || zeile("Compositor fort: "); }))
+        << "keine Zeile";
+    if (code != -1) {
+        EXPECT_EQ(code, 4);
+        EXPECT_TRUE(zeile("Start fehlgeschlagen: Aufnahme laesst sich nicht starten: 0xA0040001 "));
+    }
+    int selbst = 0;
+    for (int i = 0; i < 8; ++i) {
+        xschirm::Bild schirm;
+        std::string warum, umgekehrt;
+        ASSERT_TRUE(xschirm::lesen(schirm, warum)) << warum;
+        const RECT k = klient_auf_schirm(fenster);
+        if (schirm_zeigt(schirm, k, false, warum)) ++selbst;
+        else EXPECT_TRUE(schirm_zeigt(schirm, k, true, umgekehrt)) << "weder das Spiel noch sein Bild: " << warum;
+    }
+    EXPECT_GE(selbst, 6) << "meist das Spiel selbst";
+    if (code == -1) {
+        schreiben(einstellungen, "bild_an=0\r\n");
+        EXPECT_EQ(bild.abwarten(30 * 1000), 0);
+    }
+    PostMessageW(fenster, WM_CLOSE, 0, 0);
+    EXPECT_EQ(spiel.abwarten(15 * 1000), 0);
+}
