@@ -17,7 +17,7 @@ bool hell(std::uint32_t farbe) {
 }  // namespace
 
 void Fensterbildwache::im_lauf(const schirmprobe::Punkt* punkte, int anzahl, double jetzt) {
-    if (stand_ != Stand::laeuft) return;
+    if (stand_ != Stand::laeuft || schirm_blind_) return;
     if (jetzt < ruhe_bis_ || !schirmprobe::verdacht_ohne_fensterbild(punkte, anzahl)) {
         verdacht_ = 0;
         return;
@@ -35,12 +35,25 @@ bool Fensterbildwache::probe_faellig(double jetzt, bool frisches_bild) const {
 bool Fensterbildwache::probe_beginnen(const schirmprobe::Punkt* punkte, int anzahl, double jetzt) {
     if (stand_ != Stand::versteckt || anzahl != schirmprobe::punktzahl) return false;
     letzte_probe_ = jetzt;
+    // Liest der Schirm schwarz, wo das offene Spiel hell ist, sieht die Lesung den Schirm gar nicht
+    // (XWayland: sein Wurzelfenster ist schwarz, der Compositor setzt anderswo zusammen). Dann kann
+    // die Wache nichts urteilen; sie zeigt wieder und schweigt fuer den Rest des Laufs.
+    int helle = 0, blind = 0;
+    for (int i = 0; i < anzahl; ++i) {
+        if (!hell(punkte[i].spiel)) continue;
+        ++helle;
+        if (punkte[i].schirm == 0) ++blind;
+    }
+    if (helle >= 2 && blind == helle) {
+        schirm_blind_ = true;
+        stand_ = Stand::laeuft;
+        verdacht_ = 0;
+        return false;
+    }
     // Offen zeigen Schirm und Spiel dasselbe; tun sie es nicht, liegt etwas anderes darueber.
-    int helle = 0;
     for (int i = 0; i < anzahl; ++i) {
         if (punkte[i].schirm != punkte[i].spiel) return false;
         offen_[i] = punkte[i].spiel;
-        if (hell(offen_[i])) ++helle;
     }
     if (helle < 2) return false;  // ein dunkles Spiel: Verstecken aendert ohnehin wenig
     stand_ = Stand::probe;

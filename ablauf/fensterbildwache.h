@@ -14,6 +14,8 @@
 //              der Compositor als fort: eine Zeile, und eine Frist beginnt); unentschieden ->
 //              zurueck, wie es vorher war.
 // Kommt der Compositor zurueck, zeigt die naechste Probe es, und der Lauf geht ohne Neustart weiter.
+// Unter XWayland liest der Schirm schwarz: ein dunkles Spiel weckt dort den Verdacht, aber offen
+// liest der Schirm auch am hellen Spiel schwarz - dann schweigt die Wache fuer den ganzen Lauf.
 // Bleibt er laenger als 'frist' fort, endet der Lauf wie ein Start ohne Compositor.
 //
 // Rein: kennt weder Fenster noch Uhr; der Ablauf gibt Lesungen und Zeit (Sekunden) hinein.
@@ -86,6 +88,7 @@ private:
     double fort_seit_ = 0;
     double ruhe_bis_ = 0;
     bool von_aufnahme_ = false;
+    bool schirm_blind_ = false;  // die Lesung sieht den Schirm nicht (XWayland): kein Urteil
     std::uint32_t offen_[schirmprobe::punktzahl] = {};
     Meldung meldung_ = Meldung::keine;
 };

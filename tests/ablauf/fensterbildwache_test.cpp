@@ -177,6 +177,27 @@ TEST(Fensterbildwache, DasSpielSelbstMachtKeinFort) {
     }
 }
 
+// Unter XWayland liest der Schirm immer schwarz, das Spiel aber richtig (XWayland haelt jedes
+// Fensterbild). Ein dunkles Spiel sieht dann aus wie Xvfb ohne Compositor; offen liest der Schirm
+// auch am hellen Spiel schwarz, und die Wache zeigt wieder und schweigt von da an.
+TEST(Fensterbildwache, SchirmLiestSchwarzUnterXWayland) {
+    const Lesung dunkel{Punkt{0, 0, 0x00020202}};
+    const Lesung offen_xwayland{Punkt{0, spiel, 0}};
+    Fensterbildwache w;
+    double t = 0;
+    w.im_lauf(dunkel.daten(), 9, t);
+    w.im_lauf(dunkel.daten(), 9, t + 1);
+    ASSERT_EQ(w.stand(), Stand::versteckt);
+    t += 2;
+    ASSERT_TRUE(w.probe_faellig(t, true));
+    EXPECT_FALSE(w.probe_beginnen(offen_xwayland.daten(), 9, t));
+    EXPECT_EQ(w.stand(), Stand::laeuft);
+    EXPECT_TRUE(w.zeigen_erlaubt());
+    for (int i = 1; i < 100; ++i) w.im_lauf(dunkel.daten(), 9, t + i);
+    EXPECT_EQ(w.stand(), Stand::laeuft);
+    EXPECT_EQ(w.meldung_holen(), Meldung::keine);
+}
+
 // Aendert die Kette das Bild kaum, liest sich das Spiel mit Compositor wie ihr eigenes Bild: die
 // Probe bleibt ohne Urteil, das Bild kommt wieder, und eine Weile weckt das keinen Verdacht mehr.
 TEST(Fensterbildwache, ProbeOhneUrteilZeigtWiederUndRuhtEineWeile) {
