@@ -96,12 +96,17 @@ POINT feldecke(int versuch, const RECT& klient) {
     }
 }
 
-// Ein Blick auf den Punkt: das Fenster, wie die Aufnahme es liest, und der Schirm.
+// Ein Blick auf den Punkt: der Schirm, das Fenster, wie die Aufnahme es liest, und noch einmal der
+// Schirm. Erscheint die Marke erst zwischen den Lesungen, saehe der Schirm sie und das Fenster noch
+// das Spiel darunter - ohne Compositor ein falsches "gehalten"; zeigt der Schirm vorher und nachher
+// nicht dasselbe, gilt er darum als nicht gelesen.
 Markenlesung blick(HWND fenster, POINT punkt, POINT auf_schirm, int farbe) {
     Markenlesung l;
     l.farbe = farbe;
+    std::uint32_t vorher = 0;
+    const bool vorher_gelesen = schirm_lesen(auf_schirm, vorher);
     l.fenster_gelesen = fenster_lesen(fenster, punkt.x, punkt.y, 1, 1, &l.fenster);
-    l.schirm_gelesen = schirm_lesen(auf_schirm, l.schirm);
+    l.schirm_gelesen = schirm_lesen(auf_schirm, l.schirm) && vorher_gelesen && vorher == l.schirm;
     return l;
 }
 
