@@ -92,6 +92,9 @@ TEST(Schirmprobe, VerdachtOhneFensterbildAusEinerLesung) {
         {"schwarzes Ladebild mit Pruefbild", neun(Punkt{weiss, 0, weiss}), true},
         {"schwarzes Ladebild, Bild auch schwarz", neun(Punkt{0, 0, 0}), true},
         {"dunkles Spiel, nicht ganz schwarz", neun(Punkt{dunkel_bild, dunkel, dunkel_bild}), false},
+        // Eine Nachtfahrt: die Kette aendert die dunklen Punkte kaum; das sieht aus wie das eigene
+        // Bild, ist aber zu dunkel, um darauf zu verstecken.
+        {"dunkles Spiel, Kette aendert kaum", neun(Punkt{dunkel + 0x00010101, dunkel, dunkel + 0x00010101}), false},
         {"ein Punkt flackert schwarz", ein_schwarzer, false},
         {"Spiel in einer Markenfarbe", neun(Punkt{bild, magenta, bild}), false},
         {"OMSI liegt ueber dem Bild", neun(Punkt{spiel, spiel, bild}), false},
