@@ -113,6 +113,7 @@ public:
     std::int32_t lage_zeilen = 0;      // hoechstens 40 je Ablauf
     bool omsi_oben_zuletzt = false;
     bool omsi_oben_bekannt = false;
+    bool besitzer_fehlt = false;       // gemeldet: die Ueberlagerung bekam ihren Besitzer nicht zurueck
     // Nur unter Wine: was der Schirm an Punkten der Ueberlagerung zeigt (grafik/schirmprobe.h).
     bool schirmprobe_an = false;
     double naechste_schirmprobe = 0;

@@ -64,7 +64,19 @@ void Ablauf::lage_melden(const LageErgebnis& r) {
     omsi_oben_zuletzt = r.omsi_immer_oben;
     omsi_oben_bekannt = true;
 
-    const std::uint32_t bits = r.aenderungen;
+    // Der Besitzer der Ueberlagerung (unter Wine OMSI): sein Fehlen einmal, seine Rueckkehr einmal.
+    if ((r.aenderungen & lage_bit::ohne_besitzer) && !besitzer_fehlt) {
+        besitzer_fehlt = true;
+        Protokoll::zeile("Lage: die Ueberlagerung hat ihren Besitzer (OMSI) nach einem Schichtwechsel verloren und "
+                         "bekommt ihn nicht zurueck - unter einem Fenstermanager kann sie unter OMSI geraten; neuer "
+                         "Versuch bei jedem Durchgang.");
+    }
+    if ((r.aenderungen & lage_bit::besitzer) && besitzer_fehlt) {
+        besitzer_fehlt = false;
+        Protokoll::zeile("Lage: die Ueberlagerung hat ihren Besitzer (OMSI) wieder.");
+    }
+
+    const std::uint32_t bits = r.aenderungen & ~(lage_bit::besitzer | lage_bit::ohne_besitzer);
     if (bits == 0) return;
     if (bits & lage_bit::versteckt) ++zeitraum.versteckt;
     if (bits & lage_bit::gezeigt) ++zeitraum.gezeigt;

@@ -53,6 +53,11 @@ LageErgebnis Ueberlagerung::lage_nachfuehren(Fenstergriff omsi, const Rechteck& 
         return r;
     }
 
+    // Der Besitzer haelt die Ueberlagerung unter Fenstermanagern ueber OMSI. Bekam sie ihn nach einem
+    // Schichtwechsel nicht zurueck (unten), jetzt noch einmal, bei jedem Durchgang, bis es gelingt.
+    if (besitzer && fenster_besitzer(fenster) != besitzer)
+        r.aenderungen |= besitzer_setzen(fenster, besitzer) ? lage_bit::besitzer : lage_bit::ohne_besitzer;
+
     Rechteck jetzt;  // scheitert die Abfrage, bleibt es leer und zaehlt als verschoben
     fensterrechteck(fenster, jetzt);
     const bool am_platz = jetzt == ziel_rechteck;
@@ -77,10 +82,9 @@ LageErgebnis Ueberlagerung::lage_nachfuehren(Fenstergriff omsi, const Rechteck& 
         // Gehoert die Ueberlagerung OMSI (unter Wine), haelt Wine sie direkt ueber ihrem Besitzer und
         // macht aus HWND_NOTOPMOST ein Einfuegen hinter sich selbst: sie bliebe immer oben. Fuer den
         // Wechsel darum kurz ohne Besitzer.
-        const Fenstergriff besitzer = fenster_besitzer(fenster);
         if (besitzer && immer_oben(fenster) != omsi_oben && besitzer_setzen(fenster, 0)) {
             fenster_setzen(fenster, schicht, 0, 0, 0, 0, nur_schicht);
-            besitzer_setzen(fenster, besitzer);
+            besitzer_setzen(fenster, besitzer);  // scheitert es, holt es der naechste Durchgang nach (oben)
         }
         darueber = fenster_darueber(omsi);
     }

@@ -70,6 +70,7 @@ bool Ueberlagerung::anlegen(Grafikgeraet* d3d, Fabrik2* fabrik, std::string& tex
     anlage.hoehe = 16;
     anlage.besitzer = besitzer;
     const Ergebnis angelegt = fenster_anlegen(anlage, fenster);
+    if (gelungen(angelegt)) this->besitzer = besitzer;
     if (!fenster) {
         text = "Ueberlagerungsfenster nicht anlegbar: " + fehlertext(angelegt);
         return false;

@@ -17,6 +17,8 @@ constexpr std::uint32_t gezeigt = 2;
 constexpr std::uint32_t verschoben = 4;
 constexpr std::uint32_t reihenfolge = 8;  // das Fenster direkt ueber OMSI war nicht die Ueberlagerung
 constexpr std::uint32_t schicht = 16;     // "immer oben" an OMSI angeglichen
+constexpr std::uint32_t besitzer = 32;       // der Besitzer fehlte (nach einem Schichtwechsel) und kam wieder
+constexpr std::uint32_t ohne_besitzer = 64;  // der Besitzer fehlt, und ihn zurueckzugeben scheiterte
 }  // namespace lage_bit
 
 struct LageErgebnis {
@@ -53,6 +55,7 @@ public:
     plattform::Ref<plattform::Zielansicht> ziel;  // leer waehrend und nach einer gescheiterten Anpassung
     std::uint32_t breite = 0;                     // Puffergroesse der letzten gelungenen Anpassung
     std::uint32_t hoehe = 0;
+    plattform::Fenstergriff besitzer = 0;         // der Besitzer aus anlegen (0: keiner)
 };
 
 // Die Fensterfunktion der Ueberlagerung: malt nichts, loescht nichts, laesst Klicks durch.

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "ablauf/ablauf.h"
+#include "plattform/ersatz/angebot.h"
 #include "plattform/ersatz/desktop/bedienung.h"
 #include "plattform/ersatz/gpu/grafikangebot.h"
+#include "plattform/ersatz/stoerung.h"
 #include "plattform/fenster.h"
 #include "tests/ablauf/lauf.h"
 
@@ -171,3 +173,40 @@ TEST_F(LageTest, VerschobenesOmsi) {
 }
 
 }  // namespace
+
+// Unter Wine gehoert die Ueberlagerung OMSI; fuer einen Schichtwechsel gibt sie den Besitzer kurz ab.
+// Scheitert das Zurueckgeben, bleibt das nicht still: eine Zeile, und ein spaeterer Durchgang gibt
+// ihn zurueck (mit einer zweiten Zeile).
+TEST(LageBesitzer, ScheiterndesZurueckgebenWirdGemeldetUndNachgeholt) {
+    lauf::zuruecksetzen();
+    ersatz::angebot().ueberlagerungsweg.besitzer_spiel = true;
+    const Fenstergriff omsi = lauf::omsi_anlegen(klient);
+    {
+        Ablauf a;
+        ASSERT_TRUE(a.starten(omsi, lauf::pruefbild_einstellungen())) << a.fehler;
+        ASSERT_TRUE(lauf::laufen_bis(a, [&] { return fenster_sichtbar(a.ueberlagerung.fenster); })) << a.ende;
+        const Fenstergriff ueber = a.ueberlagerung.fenster;
+        ASSERT_EQ(fenster_besitzer(ueber), omsi);
+        ASSERT_TRUE(fenster_setzen(omsi, einfuegen_immer_oben, 0, 0, 0, 0,
+                                   lage::ohne_groesse | lage::ohne_ort | lage::ohne_aktivieren));
+        // Wie unter Wine bleibt die Ueberlagerung beim ersten Wechsel der Schicht, wo sie ist; das
+        // Abgeben gelingt, die naechsten zwei Versuche, ihn zurueckzugeben, scheitern.
+        ersatz::stoerung_setzen("SetWindowPos", e_fail, 1);
+        ersatz::stoerung_setzen("SetWindowLongPtrW", e_fail, 2, 1);
+        const std::string aus = lauf::mitschreiben([&] {
+            for (int i = 0; i < 5; ++i) EXPECT_TRUE(a.schritt(1)) << a.ende;
+        });
+        const std::string fehlt = "Lage: die Ueberlagerung hat ihren Besitzer (OMSI) nach einem Schichtwechsel "
+                                  "verloren und bekommt ihn nicht zurueck - unter einem Fenstermanager kann sie unter "
+                                  "OMSI geraten; neuer Versuch bei jedem Durchgang.\n",
+                          wieder = "Lage: die Ueberlagerung hat ihren Besitzer (OMSI) wieder.\n";
+        const std::size_t p = aus.find(fehlt);
+        ASSERT_NE(p, std::string::npos) << aus;
+        EXPECT_EQ(aus.find(fehlt, p + 1), std::string::npos) << "einmal: " << aus;
+        EXPECT_NE(aus.find(wieder, p), std::string::npos) << aus;
+        EXPECT_EQ(fenster_besitzer(ueber), omsi);
+        EXPECT_NE(fenster_exstil(ueber) & exstil::immer_oben, 0u);
+        a.beenden();
+    }
+    lauf::zuruecksetzen();
+}

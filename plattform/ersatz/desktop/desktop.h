@@ -55,6 +55,9 @@ struct Fensterdaten {
     std::uint8_t alpha = 255;
     std::uint32_t verhuellt = 0;
     bool im_abbau = false;
+    // Nur gemerkt (GW_OWNER, GWLP_HWNDPARENT): die Reihenfolge folgt dem Besitzer nicht wie unter
+    // Windows, wo ein besessenes Fenster immer ueber ihm liegt.
+    Fenstergriff besitzer = 0;
 };
 
 struct Schlange {

@@ -63,10 +63,10 @@ Ergebnis klasse_anmelden(const Fensterklasse& k) {
 Ergebnis fenster_anlegen(const Fensteranlage& a, Fenstergriff& fenster) {
     fenster = 0;
     if (Ergebnis e = ersatz::stoerung("CreateWindowExW")) return e;
-    if (a.besitzer) return aus_win32(fehler_falscher_parameter);  // Besitzer sind nicht nachgebildet
     Desktop& d = desktop();
     {
         Sperre g(d.sperre);
+        if (a.besitzer && !d.finden(a.besitzer)) return aus_win32(fehler_falscher_parameter);
         const ersatz::Klasse* klasse = nullptr;
         for (const auto& k : d.klassen)
             if (a.klasse && gleich(k.name, a.klasse)) klasse = &k;
@@ -76,6 +76,7 @@ Ergebnis fenster_anlegen(const Fensteranlage& a, Fenstergriff& fenster) {
         d.naechster_griff += 0x10;
         f->klasse = klasse;
         f->titel = a.titel ? a.titel : u"";
+        f->besitzer = a.besitzer;
         // Fenster ohne WS_POPUP sind ueberlappt und haben immer eine Titelleiste.
         f->stil = (a.stil & ~stil::sichtbar) | ((a.stil & stil::aufklapp) ? 0u : stil::titel | clip_geschwister);
         f->exstil = a.exstil & ~exstil::immer_oben;

@@ -3,6 +3,7 @@
 
 #include "plattform/ersatz/desktop/bedienung.h"
 #include "plattform/ersatz/desktop/desktop.h"
+#include "plattform/ersatz/stoerung.h"
 #include "plattform/fenster.h"
 
 namespace plattform {
@@ -27,9 +28,21 @@ Fenstergriff nachbar(Fenstergriff fenster, int schritt) {
 }  // namespace
 
 Fenstergriff fenster_darueber(Fenstergriff fenster) { return nachbar(fenster, -1); }
-// Besitzer bildet der Ersatz nicht nach (siehe fenster_anlegen).
-Fenstergriff fenster_besitzer(Fenstergriff) { return 0; }
-bool besitzer_setzen(Fenstergriff, Fenstergriff besitzer) { return besitzer == 0; }
+Fenstergriff fenster_besitzer(Fenstergriff fenster) {
+    Desktop& d = desktop();
+    Sperre g(d.sperre);
+    const Fensterdaten* f = d.finden(fenster);
+    return f ? f->besitzer : 0;
+}
+bool besitzer_setzen(Fenstergriff fenster, Fenstergriff besitzer) {
+    if (ersatz::stoerung("SetWindowLongPtrW")) return false;
+    Desktop& d = desktop();
+    Sperre g(d.sperre);
+    Fensterdaten* f = d.finden(fenster);
+    if (!f || (besitzer && !d.finden(besitzer))) return false;
+    f->besitzer = besitzer;
+    return true;
+}
 Fenstergriff fenster_darunter(Fenstergriff fenster) { return nachbar(fenster, 1); }
 
 Fenstergriff oberstes_fenster() {
