@@ -26,6 +26,10 @@ public:
     bool naechstes_bild(plattform::Ref<plattform::Textur>& textur, std::int32_t& breite, std::int32_t& hoehe,
                         std::int64_t& zeit);
     void bild_freigeben();
+    // Warum die Sitzung gerade keine Bilder liefert (ohne Sitzung: keine Sperre).
+    plattform::Bildsperre bildsperre() const {
+        return sitzung ? sitzung->bildsperre() : plattform::Bildsperre::keine;
+    }
     // Haelt alles in fester Reihenfolge an; sicher auf halb gestarteten oder beendeten Aufnahmen.
     void beenden();
 

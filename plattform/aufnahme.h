@@ -86,6 +86,15 @@ public:
     virtual Ergebnis schliessen() = 0;  // IClosable::Close
 };
 
+// Warum die Aufnahme ihre Bilder gerade zurueckhaelt. Windows.Graphics.Capture tut das nie; die
+// Aufnahme ueber GDI unter Wine, solange sie nicht weiss, ob sie das Spiel oder nur das liest, was
+// darueber liegt.
+enum class Bildsperre : std::uint8_t {
+    keine,
+    ungeklaert,          // noch offen, ob die Fensterbilder gehalten werden (etwa ein schwarzer Start)
+    ohne_fensterbilder,  // kein Compositor haelt die Fensterbilder (mehr)
+};
+
 // GraphicsCaptureSession
 class Aufnahmesitzung : public Objekt {
 public:
@@ -94,6 +103,8 @@ public:
     virtual Ergebnis kleinster_abstand(std::int64_t ticks) = 0;  // put_MinUpdateInterval (100 ns)
     virtual Ergebnis starten() = 0;                           // StartCapture
     virtual Ergebnis schliessen() = 0;                        // IClosable::Close
+    // Warum die Sitzung gerade keine Bilder liefert; von jedem Faden lesbar.
+    virtual Bildsperre bildsperre() const { return Bildsperre::keine; }
 };
 
 // Direct3D11CaptureFramePool

@@ -26,6 +26,7 @@ Aufnahmestand& aufnahmestand() {
 void aufnahmestand_zuruecksetzen() {
     auto& s = aufnahmestand();
     s.zugriff = zugriff_erlaubt;
+    s.bildsperre = Bildsperre::keine;
     for (auto* z : {&s.zugriffsbitten, &s.lebende_geraete, &s.lebende_elemente, &s.lebende_vorraete,
                     &s.lebende_sitzungen, &s.sitzungen_geschlossen, &s.vorraete_geschlossen, &s.bilder_geschlossen,
                     &s.bilder_geliefert, &s.neu_angelegt, &s.starts})
@@ -117,6 +118,10 @@ void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<E
         ersatz::Punktbild bild;
         const bool da = ersatz::fenster_eigenbild(element->fenster, bild, stand);
         if (!da) element->schliessen_melden();
+        if (aufnahmestand().bildsperre.load() != Bildsperre::keine) {
+            erstes = true;  // nach der Sperre wieder ein Bild, auch ein unveraendertes
+            continue;
+        }
         const bool geaendert =
             da && !stand.minimiert && (erstes || stand.gemalt != letzter_stand.gemalt || !gleich(bild, letztes));
         Vorratszustand::Platz platz;
@@ -169,6 +174,7 @@ public:
         return vorrat_->erfassung_starten(
             [element = element_](const std::shared_ptr<Vorratszustand>& v) { aufnehmen(v, element); });
     }
+    Bildsperre bildsperre() const override { return aufnahmestand().bildsperre.load(); }
     Ergebnis schliessen() override {
         if (Ergebnis e = stoerung("GraphicsCaptureSession.Close")) return e;
         if (!zu_) ++aufnahmestand().sitzungen_geschlossen;

@@ -19,6 +19,10 @@ namespace plattform::ersatz {
 struct Aufnahmestand {
     // Einstellbar: die Antwort auf RequestAccessAsync (AppCapabilityAccessStatus).
     std::atomic<std::int32_t> zugriff{zugriff_erlaubt};
+    // Einstellbar: was die Sitzung als Grund nennt, Bilder zurueckzuhalten. Ausser bei 'keine'
+    // haelt sie sie wirklich zurueck wie die Aufnahme ueber GDI und liefert danach das Bild, das
+    // dann zu sehen ist.
+    std::atomic<Bildsperre> bildsperre{Bildsperre::keine};
 
     // Mitgezaehlt.
     std::atomic<int> zugriffsbitten{0};       // RequestAccessAsync

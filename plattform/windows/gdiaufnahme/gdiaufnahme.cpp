@@ -248,6 +248,15 @@ public:
     }
     ~GdiSitzung() override { wache_.anhalten(); }
 
+    Bildsperre bildsperre() const override {
+        switch (gdi_->befund.load()) {
+        case Durchsicht::gehalten: return Bildsperre::keine;
+        case Durchsicht::verdeckt_gelesen: return Bildsperre::ohne_fensterbilder;
+        case Durchsicht::unbestimmt: break;
+        }
+        return Bildsperre::ungeklaert;
+    }
+
     Ergebnis starten() override {
         if (zu_) return ro_e_closed;
         // Vor dem ersten Bild: ohne Compositor kaeme unter der Ueberlagerung deren eigenes Bild.
