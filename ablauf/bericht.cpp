@@ -31,10 +31,14 @@ void Ablauf::berichten() {
     const double verzoegerung_mittel = z.verzoegerung_anzahl ? z.verzoegerung_summe / z.verzoegerung_anzahl : 0.0;
     if (z.gpu.anzahl) letzte_gpu_zeit = gpu_mittel;
     const bool sichtbar = ueberlagerung.fenster && fenster_sichtbar(ueberlagerung.fenster);
+    const std::string zurueck = zurueckgehalten() ? "zurueckgehalten (" + sperre_kurz() + ")" : "versteckt";
     Protokoll::zeile("Leistung: %.1f Bilder/s, Grafikkarte %.2f ms je Bild (hoechstens %.2f), Verzoegerung %.1f ms, "
                      "%dx%d, %s",
                      z.bilder / laenge, gpu_mittel, z.gpu.hoechst, verzoegerung_mittel, effekte.breite, effekte.hoehe,
-                     !sichtbar ? "versteckt" : sicht.verdeckt() ? "verdeckt" : "sichtbar");
+                     !sichtbar                                          ? zurueck.c_str()
+                     : sicht.stand() == schirmprobe::Sicht::verdeckt   ? "verdeckt"
+                     : sicht.stand() == schirmprobe::Sicht::ungeprueft ? "ungeprueft"
+                                                                       : "sichtbar");
 
     // Wer vorn ist, erklaert oft eine korrigierte Reihenfolge.
     const Fenstergriff vorn = vordergrundfenster();
