@@ -69,10 +69,13 @@ bool Ablauf::starten(Fenstergriff omsi_fenster, const Einstellungen& e) {
 
     zeitring.anlegen(*geraet.geraet);
     zeitraum_beginn = sekunden();
+    sperre_seit = zeitraum_beginn;
+    gestartet = true;
     return true;
 }
 
 void Ablauf::beenden() {
+    ohne_bild_melden();
     // Erst das Sichtbare, dann die Aufnahme (ihre Faeden benutzen das Geraet), das Geraet zuletzt.
     Protokoll::spur("Ablauf beenden: Ueberlagerung");
     ueberlagerung.freigeben();

@@ -9,8 +9,9 @@
 //   zeitmessung.*   der Ring der GPU-Zeitabfragen
 //   zeitraum.cpp    was ein Berichtszeitraum zaehlt (Verzoegerung, Bildstrom)
 //   bericht.cpp     die zwei Berichtszeilen und das Zaehlen und Melden der Lage
+//   sperre.cpp      nie still nichts: die Zeile, wenn kein verbessertes Bild zu sehen ist
 //   fensterbildwache.*  unter Wine: haelt noch ein Compositor die Fensterbilder (rein)
-//   bildsperre_zeilen.h  die Zeilen, warum das verbesserte Bild nicht zu sehen ist
+//   bildsperre_zeilen.h  die Zeilen, wenn der Compositor im Lauf fort ist
 //
 // Der Aufrufer (Ueberwachung oder Selbsttest) baut fuer jeden Lauf ein neues Ablauf-Objekt,
 // ruft starten, dann schritt, bis es false liefert, dazwischen berichten, und zuletzt beenden.
@@ -121,6 +122,19 @@ public:
     Fensterbildwache wache;
     bool frisches_bild = false;    // versteckt: die Kette hat ein Bild von nach dem Verstecken
     bool probe_gezeichnet = false;  // Probe: das Bild ist nach dem Zeigen noch einmal gezeigt
+    // Nie still nichts (sperre.cpp): seit wann kein verbessertes Bild zu sehen ist, weil die
+    // Aufnahme zurueckhaelt oder noch nichts lieferte (0 = es ist zu sehen), und ob das gesagt ist.
+    static constexpr double sperre_frist = 5.0;
+    double sperre_seit = 0;
+    bool sperre_gemeldet = false;
+    bool gestartet = false;  // starten gelang
+    bool ohne_bild_gemeldet = false;
+    // Laenger als die Frist ohne Bild: der Bericht sagt "zurueckgehalten (sperre_kurz())".
+    bool zurueckgehalten() const;
+    std::string sperre_kurz() const;
+    void sperre_nachsehen();
+    // Am Ende eines gestarteten Laufs ohne ein einziges gezeigtes Bild: eine Zeile, einmal.
+    void ohne_bild_melden();
 
 private:
     bool nachrichten_abarbeiten();

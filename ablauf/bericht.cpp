@@ -34,11 +34,16 @@ void Ablauf::berichten() {
     const bool sichtbar = ueberlagerung.fenster && fenster_sichtbar(ueberlagerung.fenster);
     // Versteckt, weil kein Compositor das Spiel haelt, ist etwas anderes als versteckt, weil OMSI
     // minimiert ist: der Bericht sagt es.
-    const char* versteckt = wache.fort() ? bildsperre_zeilen::bericht_ohne_compositor : "versteckt";
+    const std::string zurueck = zurueckgehalten()  ? "zurueckgehalten (" + sperre_kurz() + ")"
+                                : wache.fort()     ? bildsperre_zeilen::bericht_ohne_compositor
+                                                   : "versteckt";
     Protokoll::zeile("Leistung: %.1f Bilder/s, Grafikkarte %.2f ms je Bild (hoechstens %.2f), Verzoegerung %.1f ms, "
                      "%dx%d, %s",
                      z.bilder / laenge, gpu_mittel, z.gpu.hoechst, verzoegerung_mittel, effekte.breite, effekte.hoehe,
-                     !sichtbar ? versteckt : sicht.verdeckt() ? "verdeckt" : "sichtbar");
+                     !sichtbar                                          ? zurueck.c_str()
+                     : sicht.stand() == schirmprobe::Sicht::verdeckt   ? "verdeckt"
+                     : sicht.stand() == schirmprobe::Sicht::ungeprueft ? "ungeprueft"
+                                                                       : "sichtbar");
 
     // Wer vorn ist, erklaert oft eine korrigierte Reihenfolge.
     const Fenstergriff vorn = vordergrundfenster();

@@ -91,16 +91,20 @@ void Fensterbildwache::in_probe(const schirmprobe::Punkt* punkte, int anzahl, do
 }
 
 void Fensterbildwache::aufnahme_meldet(bool ohne_fensterbilder, double jetzt) {
+    // Die Zeilen dazu sagt der Ablauf schon fuer jede Bildsperre (sperre.cpp): hier nur die Frist.
     if (ohne_fensterbilder && !von_aufnahme_) {
         von_aufnahme_ = true;
-        if (!fort_) als_fort(jetzt);
+        if (!fort_) {
+            fort_ = true;
+            fort_seit_ = jetzt;
+        }
         verstecken(jetzt);
     } else if (!ohne_fensterbilder && von_aufnahme_) {
         von_aufnahme_ = false;
         fehlt_ = 0;
         verdacht_ = 0;
         stand_ = Stand::laeuft;
-        if (fort_) wieder_da();
+        fort_ = false;
     }
 }
 

@@ -58,7 +58,8 @@ public:
     // Eine Lesung waehrend der Probe.
     void in_probe(const schirmprobe::Punkt* punkte, int anzahl, double jetzt);
     // Die Aufnahme selbst meldet, dass die Fensterbilder fehlen (die Probe mit Marke vor dem
-    // ersten Bild), oder, mit false, dass sie wieder gehalten werden.
+    // ersten Bild), oder, mit false, dass sie wieder gehalten werden. Ohne eigene Meldung: die
+    // Zeile zur Bildsperre sagt der Ablauf.
     void aufnahme_meldet(bool ohne_fensterbilder, double jetzt);
 
     Stand stand() const { return stand_; }

@@ -71,6 +71,7 @@ bool Ablauf::schritt(std::uint32_t warten_ms) {
     // Lage: auch ohne Bild, denn OMSI kann sich jederzeit bewegen oder nach oben kommen.
     Protokoll::spur("Lage");
     lage_halten();
+    sperre_nachsehen();
 
     Protokoll::spur("Schritt fertig");
     return true;
@@ -294,12 +295,19 @@ void Ablauf::schirm_nachsehen(const Rechteck& ziel) {
             Protokoll::spur("Wache: Verdacht, kein Compositor - versteckt");
             return;
         }
+        const schirmprobe::Sicht vorher = sicht.stand();
         if (!sicht.aufnehmen(schirmprobe::beurteilen(punkte, schirmprobe::punktzahl))) return;
-        if (sicht.verdeckt())
+        if (sicht.stand() == schirmprobe::Sicht::verdeckt)
             Protokoll::zeile("Lage: auf dem Schirm liegt OMSI ueber dem Bild - der Fenstermanager haelt es darueber, "
                              "das verbesserte Bild ist nicht zu sehen.");
-        else
+        else if (sicht.stand() == schirmprobe::Sicht::ungeprueft)
+            Protokoll::zeile("Lage: der Schirm liest sich ueberall schwarz (XWayland unter einem Wayland-Desktop wie "
+                             "KDE Plasma oder GNOME hat kein Bild des ganzen Schirms) - ob das verbesserte Bild ueber "
+                             "OMSI zu sehen ist, kann das Programm hier nicht pruefen.");
+        else if (vorher == schirmprobe::Sicht::verdeckt)
             Protokoll::zeile("Lage: das verbesserte Bild ist auf dem Schirm wieder zu sehen.");
+        else
+            Protokoll::zeile("Lage: der Schirm laesst sich wieder lesen, das verbesserte Bild ist dort zu sehen.");
         return;
     }
     case Fensterbildwache::Stand::versteckt:

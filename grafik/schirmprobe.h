@@ -21,27 +21,35 @@ struct Punkt {
     bool unruhig = false;
 };
 
-enum class Sicht { unentschieden, sichtbar, verdeckt };
+// ungeprueft: der Schirm laesst sich nicht lesen. Rootless XWayland (Wine unter KDE Plasma, GNOME
+// auf Wayland) hat kein Bild des ganzen Schirms; GDI liest ihn mit Erfolg, aber ueberall schwarz.
+// Dort kann das Programm seine Ueberlagerung nicht selbst nachsehen und sagt das, statt zu raten.
+enum class Sicht { unentschieden, sichtbar, verdeckt, ungeprueft };
 
 // Das Urteil ueber eine Lesung. Nur Punkte, an denen Bild und Spiel sich deutlich unterscheiden,
 // sagen etwas: der Schirm gleicht dort dem Bild (sichtbar) oder dem Spiel (verdeckt). Verdeckt
 // erst bei mindestens zwei solchen Punkten und keinem, der das Bild zeigt (ein Bild, das sich
 // zwischen den Lesungen aendert, trifft einzelne Punkte); ein Punkt mit dem Bild genuegt fuer
-// sichtbar, solange keiner das Spiel zeigt.
+// sichtbar, solange keiner das Spiel zeigt. Ungeprueft, wenn der Schirm an allen Punkten genau
+// schwarz liest, obwohl das Bild an mindestens zwei davon deutlich hell ist: ein Schirm, der das
+// Bild zeigt, zeigt es dort; einer, der das Spiel zeigt, zeigt es nicht ueberall genau schwarz.
 Sicht beurteilen(const Punkt* punkte, int anzahl);
 
-// Der Verlauf ueber die Lesungen: verdeckt erst nach 'folge' verdeckten Lesungen hintereinander,
-// sichtbar wieder nach einer sichtbaren; unentschiedene aendern nichts.
+// Der Verlauf ueber die Lesungen: verdeckt oder ungeprueft erst nach 'folge' solchen Lesungen
+// hintereinander, sichtbar wieder nach einer sichtbaren; unentschiedene aendern nichts.
 class Verlauf {
 public:
     static constexpr int folge = 3;
     // true, wenn der Zustand damit wechselt.
     bool aufnehmen(Sicht s);
-    bool verdeckt() const { return verdeckt_; }
+    // sichtbar (auch, solange nichts anderes feststeht), verdeckt oder ungeprueft.
+    Sicht stand() const { return stand_; }
+    bool verdeckt() const { return stand_ == Sicht::verdeckt; }
 
 private:
-    int verdeckt_hintereinander_ = 0;
-    bool verdeckt_ = false;
+    Sicht folge_von_ = Sicht::unentschieden;  // welche Lesung sich gerade wiederholt
+    int hintereinander_ = 0;
+    Sicht stand_ = Sicht::sichtbar;
 };
 
 // Ob das Spiel unter der Ueberlagerung noch als sein eigenes Bild zu lesen ist: ein Compositor haelt

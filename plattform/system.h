@@ -181,6 +181,9 @@ Ergebnis eigenschaft_vorhanden(const char16_t* typ, const char16_t* eigenschaft,
 // Welche Aufnahme laeuft und warum, wo das nicht selbstverstaendlich ist (unter Wine: "ueber GDI
 // unter Wine 10.0 (Windows.Graphics.Capture fehlt)"); leer, wo es nur die des Systems gibt.
 std::string aufnahmeweg_beschreibung();
+// Eine Zeile ueber die Sitzung, wo das Programm seine Ueberlagerung nicht pruefen kann (unter Wine
+// in gamescope); leer sonst.
+std::string sitzung_beschreibung();
 
 // Was die Ueberlagerung unter Wine anders macht als unter Windows; auf Windows ist beides aus.
 struct Ueberlagerungsweg {

@@ -81,6 +81,8 @@ int einstieg(int anzahl, const char16_t* const* argumente) {
     // Wo nicht die Aufnahme des Systems laeuft (unter Wine), sagt eine Zeile, welche und warum.
     if (const std::string weg = plattform::aufnahmeweg_beschreibung(); !weg.empty())
         Protokoll::zeile("Aufnahme %s.", weg.c_str());
+    if (const std::string sitzung = plattform::sitzung_beschreibung(); !sitzung.empty())
+        Protokoll::zeile("%s", sitzung.c_str());
     if (!dpi.empty()) Protokoll::zeile("%s", dpi.c_str());
     if (a.umgebung_an) return 0;
 

@@ -375,6 +375,7 @@ Ergebnis aufnahme_unterstuetzt(bool& ja) {
 }
 
 std::string aufnahmeweg_beschreibung() { return ersatz::angebot().aufnahmeweg; }
+std::string sitzung_beschreibung() { return {}; }
 Ueberlagerungsweg ueberlagerungsweg() { return ersatz::angebot().ueberlagerungsweg; }
 
 Dpilage dpi_bewusstsein_sichern() { return ersatz::angebot().dpi; }

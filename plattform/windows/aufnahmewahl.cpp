@@ -43,6 +43,19 @@ std::string wine_beschreiben(const char* version, bool wine_schluessel) {
     return wine_schluessel ? "ohne Versionsangabe" : "";
 }
 
+std::string sitzungshinweis(bool unter_wine, bool unter_gamescope) {
+    if (!unter_wine || !unter_gamescope) return {};
+    return "Sitzung: gamescope (Steam Deck im Spielmodus) - gamescope zeigt die Fenster einer Anwendung nach der "
+           "anderen; ob die Ueberlagerung dort ueber OMSI zu sehen ist, ist nicht geprueft. Bleibt das Spiel ohne "
+           "verbessertes Bild, im Desktop-Modus spielen.";
+}
+
+std::string sitzung_beschreibung() {
+    wchar_t wert[64] = {};
+    const bool gamescope = GetEnvironmentVariableW(L"GAMESCOPE_WAYLAND_DISPLAY", wert, 64) > 0;
+    return sitzungshinweis(!aufnahmewahl().wine.empty(), gamescope);
+}
+
 bool wine_schluessel_da() {
     for (const HKEY wurzel : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
         HKEY schluessel = nullptr;

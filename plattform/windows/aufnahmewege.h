@@ -27,6 +27,11 @@ Aufnahmeweg aufnahmeweg_waehlen(bool dienst_unterstuetzt, bool unter_wine);
 // Funktionen) und ob die Registry Wines Schluessel hat. Leer: ein echtes Windows.
 std::string wine_beschreiben(const char* version, bool wine_schluessel);
 
+// Was die Startzeile ueber die Sitzung sagt, wo das Programm seine Ueberlagerung nicht pruefen
+// kann: unter Wine in gamescope (Steam Deck im Spielmodus; gamescope gibt seine Anzeige in
+// GAMESCOPE_WAYLAND_DISPLAY weiter, Wine reicht die Umgebung durch). Leer: nichts zu sagen.
+std::string sitzungshinweis(bool unter_wine, bool unter_gamescope);
+
 // Ob HKCU\Software\Wine oder HKLM\Software\Wine da ist: jedes Wine-Praefix hat sie, auch wenn
 // Wine seine Funktionen verbirgt.
 bool wine_schluessel_da();

@@ -219,20 +219,21 @@ TEST(Fensterbildwache, ProbeOhneUrteilZeigtWiederUndRuhtEineWeile) {
 }
 
 // Die Aufnahme sagt selbst, dass die Fensterbilder fehlen (ihre Probe vor dem ersten Bild): sofort
-// fort, ohne eigene Proben; sagt sie wieder gehalten, weiter.
+// fort mit Frist, ohne eigene Proben und ohne eigene Zeile (die zur Bildsperre sagt der Ablauf);
+// sagt sie wieder gehalten, weiter.
 TEST(Fensterbildwache, AufnahmeMeldetOhneFensterbilder) {
     Fensterbildwache w;
     w.aufnahme_meldet(false, 0);
-    EXPECT_EQ(w.meldung_holen(), Meldung::keine);
     w.aufnahme_meldet(true, 1);
     EXPECT_EQ(w.stand(), Stand::versteckt);
-    EXPECT_EQ(w.meldung_holen(), Meldung::fort);
+    EXPECT_TRUE(w.fort());
     w.aufnahme_meldet(true, 2);
-    EXPECT_EQ(w.meldung_holen(), Meldung::keine);
     EXPECT_FALSE(w.probe_faellig(10, true));
+    EXPECT_FALSE(w.aufgeben(1 + Fensterbildwache::frist - 0.1));
     EXPECT_TRUE(w.aufgeben(1 + Fensterbildwache::frist));
     w.aufnahme_meldet(false, 12);
     EXPECT_EQ(w.stand(), Stand::laeuft);
-    EXPECT_EQ(w.meldung_holen(), Meldung::wieder);
+    EXPECT_FALSE(w.fort());
+    EXPECT_EQ(w.meldung_holen(), Meldung::keine);
     EXPECT_FALSE(w.aufgeben(100));
 }

@@ -49,6 +49,15 @@ TEST(Schirmprobe, UrteilAusEinerLesung) {
         // Jeder Kanal zaehlt: Bild und Spiel, die nur im Blau oder nur im Rot verschieden sind.
         {"nur im Blau verschieden", std::vector<Punkt>(9, Punkt{0x00F03C32, 0x00003C32, 0x00F03C32}), Sicht::sichtbar},
         {"nur im Rot verschieden", std::vector<Punkt>(9, Punkt{0x003C32F0, 0x003C32F0, 0x003C3200}), Sicht::verdeckt},
+        // Rootless XWayland: GDI liest den Schirm mit Erfolg, aber ueberall schwarz.
+        {"Schirm ueberall schwarz", std::vector<Punkt>(9, Punkt{0, spiel, bild}), Sicht::ungeprueft},
+        {"Schirm schwarz, Bild an zwei Punkten hell",
+         {Punkt{0, spiel, bild}, Punkt{0, spiel, bild}, Punkt{0, 0, 0}, Punkt{0, spiel, 0}}, Sicht::ungeprueft},
+        {"Schirm schwarz, Bild nur an einem Punkt hell", {Punkt{0, spiel, bild}, Punkt{0, spiel, 0}, Punkt{0, spiel, 0}},
+         Sicht::sichtbar},
+        {"Schirm an einem Punkt nicht schwarz", {Punkt{0, spiel, bild}, Punkt{0, spiel, bild}, Punkt{1, spiel, bild}},
+         Sicht::unentschieden},
+        {"dunkles Bild auf schwarzem Schirm", std::vector<Punkt>(9, Punkt{0, spiel, 0x00080808}), Sicht::sichtbar},
     };
     for (const Fall& f : faelle)
         EXPECT_EQ(schirmprobe::beurteilen(f.punkte.data(), static_cast<int>(f.punkte.size())), f.soll) << f.name;
@@ -168,6 +177,30 @@ TEST(Schirmprobe, VerdecktErstNachDreiLesungenWiederSichtbarNachEiner) {
         ++n;
         EXPECT_EQ(v.aufnehmen(s.lesung), s.wechsel) << "Lesung " << n;
         EXPECT_EQ(v.verdeckt(), s.verdeckt) << "Lesung " << n;
+    }
+}
+
+// Ein Schirm ohne Bild (XWayland) macht die Probe ungeprueft, nach so vielen Lesungen wie verdeckt;
+// jede entschiedene Lesung gilt wieder. Verdeckt und ungeprueft im Wechsel entscheiden nichts.
+TEST(Schirmprobe, UngeprueftNachDreiLesungen) {
+    struct Schritt {
+        Sicht lesung;
+        bool wechsel;
+        Sicht stand;
+    };
+    constexpr Sicht u = Sicht::ungeprueft, v = Sicht::verdeckt, s = Sicht::sichtbar, x = Sicht::unentschieden;
+    const Schritt schritte[] = {
+        {u, false, s}, {u, false, s}, {x, false, s}, {u, true, u},  {u, false, u}, {s, true, s},
+        {u, false, s}, {v, false, s}, {u, false, s}, {v, false, s}, {v, false, s}, {v, true, v},
+        {u, false, v}, {u, false, v}, {u, true, u},  {v, false, u}, {v, false, u}, {v, true, v},
+    };
+    schirmprobe::Verlauf verlauf;
+    int n = 0;
+    for (const Schritt& st : schritte) {
+        ++n;
+        EXPECT_EQ(verlauf.aufnehmen(st.lesung), st.wechsel) << "Lesung " << n;
+        EXPECT_EQ(verlauf.stand(), st.stand) << "Lesung " << n;
+        EXPECT_EQ(verlauf.verdeckt(), st.stand == v) << "Lesung " << n;
     }
 }
 

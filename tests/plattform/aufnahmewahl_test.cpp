@@ -28,6 +28,18 @@ TEST(Aufnahmewahl, GdiNurUnterWineOhneDienst) {
         EXPECT_EQ(aufnahmeweg_waehlen(f.dienst, f.wine), f.weg) << "dienst " << f.dienst << ", wine " << f.wine;
 }
 
+// Unter gamescope (Steam Deck im Spielmodus) sagt eine Startzeile, dass die Ueberlagerung dort
+// nicht geprueft ist; ohne Wine (ein echtes Windows hat kein gamescope) und ohne gamescope nichts.
+TEST(Aufnahmewahl, HinweisNurUnterWineInGamescope) {
+    EXPECT_EQ(sitzungshinweis(false, false), "");
+    EXPECT_EQ(sitzungshinweis(false, true), "");
+    EXPECT_EQ(sitzungshinweis(true, false), "");
+    const std::string hinweis = sitzungshinweis(true, true);
+    EXPECT_EQ(hinweis.rfind("Sitzung: gamescope (Steam Deck im Spielmodus) - ", 0), 0u) << hinweis;
+    EXPECT_NE(hinweis.find("nicht geprueft"), std::string::npos) << hinweis;
+    EXPECT_NE(hinweis.find("Desktop-Modus"), std::string::npos) << hinweis;
+}
+
 // Wine erkennt das Programm an wine_get_version; verbirgt Wine die Funktion (Wine-Staging kann
 // das), an seinen Schluesseln in der Registry. Ein echtes Windows hat keins von beiden.
 TEST(Aufnahmewahl, WineAuchOhneVersionsfunktion) {

@@ -71,6 +71,12 @@ void xdotool(const std::string& angaben) {
     EXPECT_EQ(code, 0) << "xdotool " << angaben << ": " << aus;
 }
 
+// Unter werkzeuge/mit-wayland: kein Bild des X-Schirms, die Schirmprobe sagt "ungeprueft".
+bool unter_wayland() {
+    char wert[16] = {};
+    return GetEnvironmentVariableA("KRANICH_WAYLAND", wert, sizeof wert) > 0;
+}
+
 bool enthaelt(const fs::path& datei, const std::string& zeile) {
     for (const std::string& z : zeilen_lesen(datei))
         if (z == zeile) return true;
@@ -154,12 +160,22 @@ void spiel_verbessern(const std::string& name, const std::vector<std::wstring>& 
     });
     std::printf("Messung %s: erstes richtiges Bild auf dem Schirm nach %.1f s; %s\n", name.c_str(), erstes,
                 leistung.c_str());
-    // Die Probe des Programms sieht dasselbe wie xwd: kein "verdeckt" bei einem sichtbaren Bild. Mit
-    // schwarzem Anfang faellt der erste Bericht (10 s nach dem Start) noch in ihn: versteckt.
-    const std::string lage = schwarzer_anfang ? ", versteckt" : ", sichtbar";
+    // Die Probe des Programms sieht dasselbe wie xwd: kein "verdeckt" bei einem sichtbaren Bild;
+    // unter Wayland kann sie den Schirm nicht lesen und sagt das. Mit schwarzem Anfang faellt der
+    // erste Bericht (10 s nach dem Start) noch in ihn: zurueckgehalten, weil ungeklaert, und eine
+    // Zeile davor sagt es, eine danach das Ende.
+    const std::string lage = schwarzer_anfang ? ", zurueckgehalten (ungeklaert)"
+                             : unter_wayland() ? ", ungeprueft"
+                                               : ", sichtbar";
     EXPECT_TRUE(leistung.size() > lage.size() && leistung.substr(leistung.size() - lage.size()) == lage) << leistung;
-    for (const std::string& z : ohne_zeit(zeilen_lesen(ausgabe)))
+    int zurueckgehalten = 0, wieder_da = 0;
+    for (const std::string& z : ohne_zeit(zeilen_lesen(ausgabe))) {
         EXPECT_EQ(z.rfind("Lage: auf dem Schirm", 0), std::string::npos) << z;
+        if (z.rfind("Bild: seit ", 0) == 0) ++zurueckgehalten;
+        if (z.rfind("Bild: das verbesserte Bild ist jetzt zu sehen", 0) == 0) ++wieder_da;
+    }
+    EXPECT_EQ(zurueckgehalten, schwarzer_anfang ? 1 : 0);
+    EXPECT_EQ(wieder_da, schwarzer_anfang ? 1 : 0);
 
     // Das Spiel haengt (holt keine Nachricht mehr ab); das Programm folgt weiter den Einstellungen
     // und endet mit dem Abschalten.
@@ -175,6 +191,7 @@ void spiel_verbessern(const std::string& name, const std::vector<std::wstring>& 
     const std::vector<std::string> zeilen = ohne_zeit(zeilen_lesen(ausgabe));
     ASSERT_FALSE(zeilen.empty());
     EXPECT_EQ(zeilen.back(), "Ende: abgeschaltet.");
+    for (const std::string& z : zeilen) EXPECT_EQ(z.find("nie ein verbessertes Bild"), std::string::npos) << z;
     fs::remove(haengen);
     EXPECT_TRUE(abwarten(15, [&] { return enthaelt(spielausgabe, "Testspiel: antwortet wieder"); }));
     PostMessageW(fenster, WM_CLOSE, 0, 0);

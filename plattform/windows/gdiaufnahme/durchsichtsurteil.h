@@ -9,6 +9,15 @@
 // Spiel (weder schwarz noch eine Markenfarbe), haelt ein Compositor das Bild des Fensters. Schwarz
 // allein beweist nichts: ein Spiel zeigt beim Laden oft schwarz, auch genau dann, wenn die Marke
 // erscheint - aber es wird nicht zweimal im Takt der Marke schwarz und wieder hell.
+//
+// Ohne Bild des Schirms (rootless XWayland unter KWin, GNOME Shell: jedes oberste Fenster ist dort
+// umgeleitet, ein Wurzelbild gibt es nicht, GDI liest den Schirm mit Erfolg als schwarz) beweist
+// der Unterschied selbst: liest GDI am Fenster das Spiel, wo der Schirm im selben Augenblick
+// schwarz zeigt, kommt das Bild des Fensters nicht vom Schirm, also von einem, der es abseits
+// haelt. Ohne Compositor liest GDI am Fenster, was der Schirm dort zeigt (oder schwarz, wo die
+// Marke liegt, waehrend der Schirm sie zeigt). Erst mehrmals so, mit und ohne Marke, und nie etwas
+// anderes als schwarz auf dem Schirm: ein Spiel, das gerade von schwarz auf hell wechselt, trifft
+// einzelne Lesungen.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +60,22 @@ inline bool marke_wirkt(const Markenlesung& l) {
     return l.fenster == markenfarben[l.farbe] || (l.fenster == 0 && marke_auf_schirm(l));
 }
 
+// So oft muss das Fenster das Spiel zeigen, waehrend der Schirm dort schwarz ist, mit der Marke
+// darueber, bevor der Schirm als ohne Bild gilt (dazu einmal ohne sie).
+inline constexpr int schirmlos_mit_marke = 2;
+
+// Der Schirm hat kein Bild, das Fenster liest sich trotzdem als Spiel (siehe oben).
+inline bool schirm_ohne_bild(std::span<const Markenlesung> lesungen) {
+    int mit_marke = 0, ohne = 0;
+    for (const Markenlesung& l : lesungen) {
+        if (!l.schirm_gelesen || l.schirm != 0) return false;
+        if (!zeigt_spiel(l)) continue;
+        if (l.farbe == ohne_marke) ++ohne;
+        else ++mit_marke;
+    }
+    return ohne >= 1 && mit_marke >= schirmlos_mit_marke;
+}
+
 inline Durchsicht durchsicht_urteilen(std::span<const Markenlesung> lesungen) {
     bool marke_gelesen[2] = {false, false};
     bool spiel_unter_marke = false;
@@ -70,6 +95,7 @@ inline Durchsicht durchsicht_urteilen(std::span<const Markenlesung> lesungen) {
         }
     }
     const bool verdeckt = (marke_gelesen[0] && marke_gelesen[1]) || im_takt >= 2;
+    if (!verdeckt && !marke_gelesen[0] && !marke_gelesen[1] && schirm_ohne_bild(lesungen)) return Durchsicht::gehalten;
     // Beides zugleich widerspricht sich (das Spiel zeigte kurz eine Markenfarbe): noch einmal.
     if (verdeckt && !spiel_unter_marke) return Durchsicht::verdeckt_gelesen;
     if (spiel_unter_marke && !verdeckt && !marke_gelesen[0] && !marke_gelesen[1]) return Durchsicht::gehalten;
