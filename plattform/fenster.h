@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "plattform/ereignis.h"
 #include "plattform/grundlagen.h"
@@ -212,6 +213,9 @@ constexpr std::uint32_t monitor_sonst_haupt = 1;       // MONITOR_DEFAULTTOPRIMA
 constexpr std::uint32_t monitor_sonst_naechster = 2;   // MONITOR_DEFAULTTONEAREST
 Monitorgriff monitor_zum_fenster(Fenstergriff fenster, std::uint32_t sonst);  // MonitorFromWindow
 Monitorgriff monitor_am_punkt(Punkt p, std::uint32_t sonst);                  // MonitorFromPoint
+// EnumDisplayMonitors ueber den ganzen virtuellen Schirm: alle Bildschirme, der Hauptbildschirm
+// nicht unbedingt zuerst; leer, wenn das Aufzaehlen scheitert.
+std::vector<Monitorgriff> monitore_aufzaehlen();
 
 struct Monitorangaben {
     Rechteck bereich;          // rcMonitor
