@@ -26,6 +26,8 @@ public:
     bool naechstes_bild(plattform::Ref<plattform::Textur>& textur, std::int32_t& breite, std::int32_t& hoehe,
                         std::int64_t& zeit);
     void bild_freigeben();
+    // Gibt das gehaltene Bild ungenutzt zurueck (die Aufnahme liefert es wieder); immer false.
+    bool bild_verwerfen();
     // Haelt alles in fester Reihenfolge an; sicher auf halb gestarteten oder beendeten Aufnahmen.
     void beenden();
 
