@@ -150,13 +150,13 @@ bool fenster_setzen(Fenstergriff fenster, Fenstergriff danach, std::int32_t x, s
                     std::int32_t hoehe, std::uint32_t flags);
 
 // --- Reihenfolge und Suche ------------------------------------------------------------------
-Fenstergriff fenster_darueber(Fenstergriff fenster);
+Fenstergriff fenster_darueber(Fenstergriff fenster);   // GetWindow(GW_HWNDPREV); 0 = ganz oben
+Fenstergriff fenster_darunter(Fenstergriff fenster);   // GetWindow(GW_HWNDNEXT); 0 = ganz unten
 // GetWindow(GW_OWNER) und SetWindowLongPtrW(GWLP_HWNDPARENT): der Besitzer eines Fensters ohne
 // WS_CHILD; 0 heisst keiner. Der Ersatz kennt keine Besitzer: dort ist es immer 0, und nur 0 laesst
 // sich setzen.
 Fenstergriff fenster_besitzer(Fenstergriff fenster);
-bool besitzer_setzen(Fenstergriff fenster, Fenstergriff besitzer);   // GetWindow(GW_HWNDPREV); 0 = ganz oben
-Fenstergriff fenster_darunter(Fenstergriff fenster);   // GetWindow(GW_HWNDNEXT); 0 = ganz unten
+bool besitzer_setzen(Fenstergriff fenster, Fenstergriff besitzer);
 Fenstergriff oberstes_fenster();                       // GetTopWindow(nullptr)
 Fenstergriff wurzelfenster(Fenstergriff fenster);      // GetAncestor(GA_ROOT)
 // WindowFromPoint: uebergeht versteckte, gesperrte und durchklickbare Fenster (geschichtet und

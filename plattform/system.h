@@ -197,6 +197,10 @@ Ergebnis eigenschaft_vorhanden(const char16_t* typ, const char16_t* eigenschaft,
 // Welche Aufnahme laeuft und warum, wo das nicht selbstverstaendlich ist (unter Wine: "ueber GDI
 // unter Wine 10.0 (Windows.Graphics.Capture fehlt)"); leer, wo es nur die des Systems gibt.
 std::string aufnahmeweg_beschreibung();
+// Wie viele Bilder die Aufnahme seit dem Start auf ihrem eigenen Faden verwarf, weil dort etwas
+// scheiterte (das Lesen des Fensters, eine Textur); nur die Aufnahme ueber GDI hat so einen Faden,
+// sonst 0.
+std::uint32_t aufnahme_verworfene_bilder();
 
 // Was die Ueberlagerung unter Wine anders macht als unter Windows; auf Windows ist beides aus.
 struct Ueberlagerungsweg {

@@ -421,8 +421,8 @@ TEST(Programm, DpiZeileNachDenStartzeilen) {
     EXPECT_EQ(e.code, 0);
     EXPECT_EQ(e.zeilen(), (std::vector<std::string>{startzeile,
                                                     "DPI: Das Programm lief nur systemweit DPI-bewusst (eine "
-                                                    "Kompatibilitaetseinstellung?) - jetzt pro Bildschirm fuer den "
-                                                    "Hauptfaden."}));
+                                                    "Kompatibilitaetseinstellung?) - jetzt pro Bildschirm fuer jeden "
+                                                    "Faden, der Fenster misst."}));
 }
 
 TEST(Programm, SucheFindetOmsiInJederSchreibweise) {

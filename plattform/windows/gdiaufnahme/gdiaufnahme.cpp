@@ -152,6 +152,9 @@ private:
 void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<Elementzustand>& element,
                const std::shared_ptr<Gdizustand>& gdi) {
     faden_benennen();
+    // Der Faden misst Fenster wie der Hauptfaden; verweigerte Windows das Bewusstsein fuer den
+    // Prozess, gilt es sonst nur dort, und Lage und Groesse kaemen hier umgerechnet an.
+    dpi_bewusstsein_sichern();
     Fensterleser leser;
     const HWND fenster = hwnd(element->fenster);
     using Uhr = std::chrono::steady_clock;
@@ -261,6 +264,7 @@ public:
 
 private:
     void wachen(Elementzustand& element, Gdizustand& gdi, int versuch) {
+        dpi_bewusstsein_sichern();  // die Probe misst Fenster wie der Hauptfaden
         for (;;) {
             {
                 std::unique_lock<std::mutex> l(sperre_);
