@@ -31,6 +31,7 @@
 #include "grafik/ueberlagerung.h"
 #include "plattform/fenster.h"
 #include "plattform/gpu.h"
+#include "plattform/system.h"
 
 // Was ein Bericht zaehlt und danach als Ganzes zuruecksetzt.
 struct Zeitraum {
@@ -112,6 +113,8 @@ public:
     double letzte_gpu_zeit = 0;        // Mittel des letzten Berichts mit GPU-Zeiten
     std::int64_t letzte_bildzeit = 0;  // 100 ns; 0 = noch keins
     std::int32_t lage_zeilen = 0;      // hoechstens 40 je Ablauf
+    // Verworfene Bilder der Aufnahme (zaehlt ueber Laeufe hinweg), wie weit schon berichtet.
+    std::uint32_t verworfen_gemeldet = plattform::aufnahme_verworfene_bilder();
     bool omsi_oben_zuletzt = false;
     bool omsi_oben_bekannt = false;
     bool besitzer_fehlt = false;       // gemeldet: die Ueberlagerung bekam ihren Besitzer nicht zurueck

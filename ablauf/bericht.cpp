@@ -58,6 +58,14 @@ void Ablauf::berichten() {
                      z.groesste_luecke, z.alte_bilder, z.verzoegerung_min, z.verzoegerung_max, z.verzoegerung_negativ,
                      klasse[0] ? klasse : "-", vorn && vorn_prozess == omsi_prozess ? "OMSI" : "anderes Programm");
 
+    // Was die Aufnahme auf ihrem eigenen Faden verwarf, zaehlt sie nur; gesagt wird es hier, je
+    // Bericht und nur, wenn seit dem letzten etwas dazukam.
+    const std::uint32_t verworfen = aufnahme_verworfene_bilder();
+    if (verworfen > verworfen_gemeldet)
+        Protokoll::zeile("Aufnahme: %lu Bilder auf ihrem Faden verworfen (Lesen des Fensters gescheitert).",
+                         static_cast<unsigned long>(verworfen - verworfen_gemeldet));
+    verworfen_gemeldet = verworfen;
+
     zeitraum = {};
     zeitraum_beginn = jetzt;
 }

@@ -104,11 +104,9 @@ bool Ablauf::bild_holen(std::int64_t& bildzeit) {
     if (!aufnahme.naechstes_bild(textur, cw, ch, bildzeit)) return false;
     Protokoll::spur("Bild da");
 
-    // Jeder Weg, der das Bild nicht nutzt, gibt es sofort zurueck: der Vorrat hat nur zwei.
-    auto verwerfen = [this] {
-        aufnahme.bild_freigeben();
-        return false;
-    };
+    // Jeder Weg, der das Bild nicht nutzt, gibt es sofort zurueck (der Vorrat hat nur zwei) und
+    // sagt der Aufnahme, dass es ungenutzt blieb: ein stehendes Spiel liefert es sonst nie wieder.
+    auto verwerfen = [this] { return aufnahme.bild_verwerfen(); };
     if (fenster_minimiert(omsi)) return verwerfen();
 
     // Das Aufnahmebild zeigt OMSIs sichtbare Grenzen; ohne DWM bleibt das Fensterrechteck.

@@ -69,6 +69,13 @@ struct Einstellungswache {
     Lesestand vorgemerkt_stand{};
     // Nach einer Pruefung: ein neuer Stand ist vorgemerkt, der zweite Blick soll bald folgen.
     bool nachschauen = false;
+    // Sieht die Datei aus wie gelesen (Zeit und Groesse), wird sie nur geoeffnet, wenn der Melder
+    // etwas an ihr meldete ('verdacht', bis ein Lesen gelingt) oder, wo es keinen Melder gibt,
+    // bei jeder zwoelften Pruefung. Jedes Lesen liesse einen Launcher scheitern, der die Datei
+    // gerade ohne Freigabe speichern will.
+    plattform::Ref<plattform::Dateimelder> melder;
+    bool verdacht = true;
+    int pruefungen = 0;
 };
 
 // APPDATA + "\Kranich\settings.ini" (Trennzeichen der Plattform); leer, wenn APPDATA
@@ -82,10 +89,11 @@ std::uint64_t einstellungen_dateizeit(const std::u16string& pfad);
 void einstellungen_zeile(const Einstellungen& e);
 
 enum class Ladeergebnis { gelesen, fehlt, unlesbar };
-// Das Lesen beim Start. Fehlt die Datei, bleibt der Datensatz, wie er ist. Ist sie da, aber nicht
-// lesbar (gesperrt, mitten im Schreiben), wird sie etwa eine Sekunde lang wieder versucht, jedesmal
-// erst, wenn zwei Blicke im Abstand von 100 ms gleich sind; 'grund' sagt dann, woran es zuletzt
-// scheiterte. Bei Erfolg: der Datensatz und 'stand' fuer die Wache.
+// Das Lesen beim Start, nach der Regel der Wache: ein Stand gilt erst, wenn zwei Blicke im Abstand
+// von 100 ms ihn gleich sehen (Zeit, Groesse, Pruefsumme des Inhalts); fehlt die Datei bei zwei
+// Blicken, bleibt der Datensatz, wie er ist. Ist sie da, aber nicht lesbar (gesperrt, staendig im
+// Schreiben), wird sie etwa eine Sekunde lang wieder versucht; 'grund' sagt dann, woran es
+// zuletzt scheiterte. Bei Erfolg: der Datensatz und 'stand' fuer die Wache.
 Ladeergebnis einstellungen_laden(const std::u16string& pfad, Einstellungen& ziel, Lesestand& stand,
                                  std::string& grund);
 // Liest nach, wenn sich die Datei geaendert hat und beim vorigen Blick schon so aussah; true, wenn

@@ -14,6 +14,10 @@ constexpr std::uint64_t groesste_datei = 1048576;
 // haelt ein Launcher die Datei beim Schreiben hoechstens; wer nicht wartet, haelt sie fuer "aus".
 constexpr int startversuche = 10;
 constexpr std::uint32_t startabstand_ms = 100;
+// Im Lauf ohne Melder: jede zwoelfte Pruefung liest auch eine Datei, die aussieht wie gelesen; bei
+// einer Pruefung je 0,4 s alle knapp fuenf Sekunden. Ebenso oft wird ein fehlender Melder neu
+// versucht.
+constexpr int langsam_alle = 12;
 
 // FNV-1a mit 64 Bit: zwei verschiedene Inhalte gleicher Groesse haben praktisch nie dieselbe Summe,
 // und auch eine Datei von 1 MiB ist in einer Millisekunde durch.
@@ -69,34 +73,56 @@ Lesung inhalt_lesen(const std::u16string& pfad, const plattform::Dateistand& bli
 Ladeergebnis einstellungen_laden(const std::u16string& pfad, Einstellungen& ziel, Lesestand& stand,
                                  std::string& grund) {
     if (pfad.empty()) return Ladeergebnis::fehlt;
-    // Erst der Blick, dann das Lesen, dann der Blick danach: was dazwischen geschrieben wird, gilt
-    // nicht als gelesen.
-    plattform::Dateistand blick = plattform::datei_stand(pfad);
-    bool lesen = true;
+    // Nach derselben Regel wie die Wache im Lauf: ein Stand gilt erst, wenn ihn ein zweiter Blick
+    // 100 ms spaeter genauso sieht (Zeit, Groesse und Pruefsumme), und fehlt die Datei, dann bei
+    // zwei Blicken. Ein Blick allein naehme einen Launcher mittendrin: gerade geleert, erst halb
+    // geschrieben oder beim Ersetzen (loeschen, neu anlegen) kurz fort - alles hiesse "aus".
+    Lesung vorher = Lesung::unlesbar;
+    Lesestand vorher_stand;
     for (int versuch = 0;; ++versuch) {
-        if (lesen) {
-            std::string inhalt;
-            const Lesung l = inhalt_lesen(pfad, blick, inhalt, grund);
-            if (l == Lesung::fehlt) return Ladeergebnis::fehlt;
-            if (l == Lesung::gelesen) {
+        // Erst der Blick, dann das Lesen, dann der Blick danach: was dazwischen geschrieben wird,
+        // gilt nicht als gelesen.
+        const plattform::Dateistand blick = plattform::datei_stand(pfad);
+        std::string inhalt;
+        const Lesung l = inhalt_lesen(pfad, blick, inhalt, grund);
+        const Lesestand jetzt{blick.zeit, blick.groesse, l == Lesung::gelesen ? pruefsumme(inhalt) : 0};
+        if (versuch > 0) {
+            if (l == Lesung::fehlt && vorher == Lesung::fehlt) return Ladeergebnis::fehlt;
+            if (l == Lesung::gelesen && vorher == Lesung::gelesen && jetzt == vorher_stand) {
                 ziel = einstellungen_zerlegen(inhalt);
-                stand = {blick.zeit, blick.groesse, pruefsumme(inhalt)};
+                stand = jetzt;
                 return Ladeergebnis::gelesen;
             }
+            if (l == Lesung::gelesen || l == Lesung::fehlt) grund = "die Datei aendert sich staendig";
         }
         if (versuch == startversuche) return Ladeergebnis::unlesbar;
+        vorher = l;
+        vorher_stand = jetzt;
         plattform::schlafen(startabstand_ms);
-        // Wie im Lauf: gelesen wird erst, wenn zwei Blicke gleich sind.
-        const plattform::Dateistand neu = plattform::datei_stand(pfad);
-        // Zwei Blicke ohne Datei: sie ist wirklich fort.
-        if (neu.zeit == 0 && blick.zeit == 0) return Ladeergebnis::fehlt;
-        lesen = neu == blick;
-        if (!lesen) grund = "die Datei aendert sich staendig";
-        blick = neu;
     }
 }
 
+namespace {
+
+// Holt ab, was der Melder an der Datei sah; legt ihn an, wo er fehlt oder verstummt ist (der
+// Ordner entsteht vielleicht erst nach dem Start). Ein neuer Melder weiss nicht, was vor ihm
+// geschah: das naechste Pruefen liest.
+void melder_abholen(Einstellungswache& w) {
+    if (w.melder && w.melder->lauscht()) {
+        if (w.melder->abholen()) w.verdacht = true;
+        if (w.melder->lauscht()) return;
+    }
+    // Nach der ersten Pruefung versucht es erst die langsame wieder: ein fehlender Ordner kostet
+    // so nicht jedesmal einen Versuch.
+    if (w.pruefungen != 1 && w.pruefungen % langsam_alle != 0) return;
+    if (plattform::gelungen(plattform::dateimelder_anlegen(w.pfad, w.melder))) w.verdacht = true;
+}
+
+}  // namespace
+
 bool einstellungen_pruefen(Einstellungswache& w) {
+    ++w.pruefungen;
+    melder_abholen(w);
     const plattform::Dateistand blick = plattform::datei_stand(w.pfad);
     w.nachschauen = false;
     // Die Datei ist weg: nichts zu lesen, die Einstellungen bleiben.
@@ -111,6 +137,10 @@ bool einstellungen_pruefen(Einstellungswache& w) {
     // Dateizeiten (FAT32 2 s, unter Wine manche Dateisysteme 1 s) und Vorlagen, die beim Kopieren
     // ihre Zeit behalten, bringen neuen Inhalt ohne neue Zeit. Dann entscheidet die Pruefsumme.
     const bool wie_gelesen = blick.zeit == w.gelesen.zeit && blick.groesse == w.gelesen.groesse;
+    // Sieht die Datei aus wie gelesen und hat niemand etwas gemeldet, bleibt sie zu. Ohne Melder
+    // liest die langsame Pruefung, damit auch grobe Zeiten keinen neuen Stand verstecken.
+    const bool ohne_melder = !w.melder || !w.melder->lauscht();
+    if (wie_gelesen && !w.verdacht && !w.vorgemerkt && !(ohne_melder && w.pruefungen % langsam_alle == 0)) return false;
     if (wie_gelesen) {
         const Lesung l = inhalt_lesen(w.pfad, blick, inhalt, grund);
         if (l != Lesung::gelesen) {
@@ -119,6 +149,8 @@ bool einstellungen_pruefen(Einstellungswache& w) {
             w.nachschauen = l == Lesung::veraendert;
             return false;
         }
+        // Was der Melder bis hierher sah, hat dieses Lesen gesehen.
+        w.verdacht = false;
         stand.pruefsumme = pruefsumme(inhalt);
         if (stand.pruefsumme == w.gelesen.pruefsumme) {
             w.vorgemerkt = false;
@@ -142,6 +174,7 @@ bool einstellungen_pruefen(Einstellungswache& w) {
             w.nachschauen = l == Lesung::veraendert;
             return false;
         }
+        w.verdacht = false;
         stand.pruefsumme = pruefsumme(inhalt);
     }
     w.gelesen = stand;

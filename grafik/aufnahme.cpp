@@ -163,18 +163,20 @@ bool Aufnahme::naechstes_bild(Ref<Textur>& textur, std::int32_t& breite, std::in
         bild_freigeben();
         bild = std::move(neuestes);
 
+        // Was hier scheitert, gibt das Bild ungenutzt zurueck: die Aufnahme liefert es wieder.
         GroesseInt32 inhalt;
-        if (!gelungen(bild->inhaltsgroesse(inhalt))) return false;
+        if (!gelungen(bild->inhaltsgroesse(inhalt))) return bild_verwerfen();
         textur.freigeben();
-        if (!gelungen(bild->textur(textur)) || !textur) return false;
+        if (!gelungen(bild->textur(textur)) || !textur) return bild_verwerfen();
         std::int64_t t = 0;
-        if (!gelungen(bild->systemzeit(t))) return false;
+        if (!gelungen(bild->systemzeit(t))) return bild_verwerfen();
         zeit = t;
 
         // Neue Groesse: spaetere Bilder bekommen passende Puffer; dieses behaelt seinen.
         // Erst ein gelungenes Recreate gilt, sonst versucht es das naechste Bild noch einmal.
         if (!(inhalt == groesse) && inhalt.breite >= 1 && inhalt.hoehe >= 1) {
-            if (!gelungen(vorrat->neu_anlegen(geraet.get(), pixelformat_b8g8r8a8, pufferzahl, inhalt))) return false;
+            if (!gelungen(vorrat->neu_anlegen(geraet.get(), pixelformat_b8g8r8a8, pufferzahl, inhalt)))
+                return bild_verwerfen();
             groesse = inhalt;
         }
 
@@ -182,10 +184,16 @@ bool Aufnahme::naechstes_bild(Ref<Textur>& textur, std::int32_t& breite, std::in
         textur->beschreibung(b);
         breite = std::min(static_cast<std::int32_t>(b.breite), inhalt.breite);
         hoehe = std::min(static_cast<std::int32_t>(b.hoehe), inhalt.hoehe);
-        return breite > 0 && hoehe > 0;
+        return breite > 0 && hoehe > 0 ? true : bild_verwerfen();
     } catch (...) {
-        return false;
+        return bild_verwerfen();
     }
+}
+
+bool Aufnahme::bild_verwerfen() {
+    if (bild) bild->ungenutzt();
+    bild_freigeben();
+    return false;
 }
 
 void Aufnahme::bild_freigeben() {

@@ -30,6 +30,8 @@ public:
     plattform::Bildsperre bildsperre() const {
         return sitzung ? sitzung->bildsperre() : plattform::Bildsperre::keine;
     }
+    // Gibt das gehaltene Bild ungenutzt zurueck (die Aufnahme liefert es wieder); immer false.
+    bool bild_verwerfen();
     // Haelt alles in fester Reihenfolge an; sicher auf halb gestarteten oder beendeten Aufnahmen.
     void beenden();
 

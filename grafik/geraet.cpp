@@ -29,12 +29,19 @@ Ref<Adapter> adapter_am_bildschirm(Fabrik& fabrik, Monitorgriff monitor) {
 // DXVK (die Direct3D-Schicht von Proton und Lutris) rechnet beim ersten Ausgang eines Bildschirms
 // (EnumOutputs, und beim ersten Present fuer den Bildschirm des Fensters) den Bildabstand aus der
 // Rate des Anzeigemodus und teilt dabei durch sie. Meldet das System 0 Hz (Xvfb), endet der
-// Prozess dort mit einer Division durch 0 ohne ein Wort. Ohne lesbaren Modus gilt die Rate als gut.
+// Prozess dort mit einer Division durch 0 ohne ein Wort. Die Suche nach dem Adapter zaehlt die
+// Ausgaenge aller Bildschirme auf, die vor dem des Spiels kommen: darum zaehlt jeder Bildschirm.
+// Ohne lesbaren Modus gilt die Rate als gut.
 bool meldet_0_hz(Monitorgriff monitor) {
-    Monitorangaben angaben;
-    Anzeigemodus modus;
-    return monitor_angaben(monitor, angaben) && anzeigemodus_lesen(angaben.geraetename, modus) &&
-           modus.bildfrequenz == 0;
+    std::vector<Monitorgriff> alle = monitore_aufzaehlen();
+    alle.push_back(monitor);
+    for (const Monitorgriff m : alle) {
+        Monitorangaben angaben;
+        Anzeigemodus modus;
+        if (monitor_angaben(m, angaben) && anzeigemodus_lesen(angaben.geraetename, modus) && modus.bildfrequenz == 0)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace

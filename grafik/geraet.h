@@ -18,7 +18,7 @@ struct Geraet {
     bool am_omsi_bildschirm = false;            // Adapter hat einen Ausgang auf 'monitor'
 
     // Waehlt den Adapter mit einem Ausgang auf 'monitor' (sonst Adapter 0) und legt das
-    // Geraet an. Unter DXVK scheitert es, wenn 'monitor' 0 Hz meldet (DXVK stuerzte dort ab). false: 'fehler' enthaelt den Grund; sonst bleibt 'fehler' unberuehrt.
+    // Geraet an. Unter DXVK scheitert es, wenn 'monitor' oder ein anderer Bildschirm 0 Hz meldet (DXVK stuerzte beim Aufzaehlen seiner Ausgaenge ab). false: 'fehler' enthaelt den Grund; sonst bleibt 'fehler' unberuehrt.
     bool anlegen(plattform::Monitorgriff monitor, std::string& fehler);
 };
 

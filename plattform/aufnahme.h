@@ -84,6 +84,11 @@ public:
     // SystemRelativeTime: 100-ns-Schritte auf der Zeitbasis von QueryPerformanceCounter.
     virtual Ergebnis systemzeit(std::int64_t& zeit) = 0;
     virtual Ergebnis schliessen() = 0;  // IClosable::Close
+    // Ohne Entsprechung in Windows.Graphics.Capture (dort tut es nichts; Windows liefert nach einer
+    // neuen Groesse oder dem Wiederherstellen ohnehin neu): der Ablauf hat dieses Bild nicht genutzt.
+    // Die nachgebildeten Aufnahmen liefern ein stehendes Bild nur einmal und liefern es danach
+    // wieder. Vor schliessen zu rufen.
+    virtual void ungenutzt() {}
 };
 
 // Warum die Aufnahme ihre Bilder gerade zurueckhaelt. Windows.Graphics.Capture tut das nie; die

@@ -115,6 +115,9 @@ struct Vorratszustand : std::enable_shared_from_this<Vorratszustand<Haken>> {
     bool geschlossen = false;
     bool anhalten = false;
     Melderliste angekommen;
+    std::uint64_t lieferungen = 0;  // Nummer des zuletzt gelieferten Bildes
+    // Die Nummer des zuletzt als ungenutzt gemeldeten Bildes; 0: keins. Fuer den Faden.
+    std::atomic<std::uint64_t> ungenutzt{0};
 
     // Fuer den Faden: ein freier Puffer, mit Groesse und Geraet des Vorrats in diesem Augenblick,
     // und, wo eine da ist, die Textur eines zurueckgegebenen Bildes zum Wiederfuellen.
@@ -135,8 +138,9 @@ struct Vorratszustand : std::enable_shared_from_this<Vorratszustand<Haken>> {
         return true;
     }
     // Legt das Bild in den Puffer aus platz_nehmen und meldet FrameArrived; ohne Textur, nach dem
-    // Anhalten oder ohne Speicher wird der Puffer wieder frei. true: geliefert. Wirft nie.
-    bool abliefern(Ref<Textur> textur, GroesseInt32 inhalt, std::int64_t zeit) {
+    // Anhalten oder ohne Speicher wird der Puffer wieder frei. true: geliefert, als Bild 'nummer'.
+    // Wirft nie.
+    bool abliefern(Ref<Textur> textur, GroesseInt32 inhalt, std::int64_t zeit, std::uint64_t* nummer = nullptr) {
         {
             std::lock_guard<std::mutex> g(sperre);
             if (!textur || anhalten) {
@@ -144,7 +148,10 @@ struct Vorratszustand : std::enable_shared_from_this<Vorratszustand<Haken>> {
                 return false;
             }
             try {
-                wartend.push_back(neu<Bild<Haken>>(this->weak_from_this(), std::move(textur), inhalt, zeit));
+                wartend.push_back(
+                    neu<Bild<Haken>>(this->weak_from_this(), std::move(textur), inhalt, zeit, lieferungen + 1));
+                ++lieferungen;
+                if (nummer) *nummer = lieferungen;
             } catch (...) {
                 --belegt;  // kein Speicher fuer das Bild: es faellt weg, der Puffer bleibt frei
                 return false;
@@ -173,8 +180,9 @@ struct Vorratszustand : std::enable_shared_from_this<Vorratszustand<Haken>> {
 template <class Haken>
 class Bild final : public Aufnahmebild {
 public:
-    Bild(std::weak_ptr<Vorratszustand<Haken>> v, Ref<Textur> t, GroesseInt32 inhalt, std::int64_t zeit)
-        : vorrat_(std::move(v)), textur_(std::move(t)), inhalt_(inhalt), zeit_(zeit) {}
+    Bild(std::weak_ptr<Vorratszustand<Haken>> v, Ref<Textur> t, GroesseInt32 inhalt, std::int64_t zeit,
+         std::uint64_t nummer)
+        : vorrat_(std::move(v)), textur_(std::move(t)), inhalt_(inhalt), zeit_(zeit), nummer_(nummer) {}
     ~Bild() override { zurueckgeben(std::move(textur_)); }
 
     Ergebnis inhaltsgroesse(GroesseInt32& g) override {
@@ -212,6 +220,9 @@ public:
         zurueckgeben(std::move(t));
         return s_ok;
     }
+    void ungenutzt() override {
+        if (auto v = vorrat_.lock()) v->ungenutzt.store(nummer_);
+    }
     // Nur unter der Sperre des Vorrats: der Vorrat gibt das Bild selbst auf.
     void vom_vorrat_aufgegeben() { zurueck_ = true; }
 
@@ -227,6 +238,7 @@ private:
     Ref<Textur> textur_;
     GroesseInt32 inhalt_;
     std::int64_t zeit_;
+    std::uint64_t nummer_;
     bool zu_ = false;
     std::atomic<bool> zurueck_{false};
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "plattform/ereignis.h"
 #include "plattform/grundlagen.h"
@@ -149,13 +150,13 @@ bool fenster_setzen(Fenstergriff fenster, Fenstergriff danach, std::int32_t x, s
                     std::int32_t hoehe, std::uint32_t flags);
 
 // --- Reihenfolge und Suche ------------------------------------------------------------------
-Fenstergriff fenster_darueber(Fenstergriff fenster);
+Fenstergriff fenster_darueber(Fenstergriff fenster);   // GetWindow(GW_HWNDPREV); 0 = ganz oben
+Fenstergriff fenster_darunter(Fenstergriff fenster);   // GetWindow(GW_HWNDNEXT); 0 = ganz unten
 // GetWindow(GW_OWNER) und SetWindowLongPtrW(GWLP_HWNDPARENT): der Besitzer eines Fensters ohne
 // WS_CHILD; 0 heisst keiner. Der Ersatz kennt keine Besitzer: dort ist es immer 0, und nur 0 laesst
 // sich setzen.
 Fenstergriff fenster_besitzer(Fenstergriff fenster);
-bool besitzer_setzen(Fenstergriff fenster, Fenstergriff besitzer);   // GetWindow(GW_HWNDPREV); 0 = ganz oben
-Fenstergriff fenster_darunter(Fenstergriff fenster);   // GetWindow(GW_HWNDNEXT); 0 = ganz unten
+bool besitzer_setzen(Fenstergriff fenster, Fenstergriff besitzer);
 Fenstergriff oberstes_fenster();                       // GetTopWindow(nullptr)
 Fenstergriff wurzelfenster(Fenstergriff fenster);      // GetAncestor(GA_ROOT)
 // WindowFromPoint: uebergeht versteckte, gesperrte und durchklickbare Fenster (geschichtet und
@@ -212,6 +213,9 @@ constexpr std::uint32_t monitor_sonst_haupt = 1;       // MONITOR_DEFAULTTOPRIMA
 constexpr std::uint32_t monitor_sonst_naechster = 2;   // MONITOR_DEFAULTTONEAREST
 Monitorgriff monitor_zum_fenster(Fenstergriff fenster, std::uint32_t sonst);  // MonitorFromWindow
 Monitorgriff monitor_am_punkt(Punkt p, std::uint32_t sonst);                  // MonitorFromPoint
+// EnumDisplayMonitors ueber den ganzen virtuellen Schirm: alle Bildschirme, der Hauptbildschirm
+// nicht unbedingt zuerst; leer, wenn das Aufzaehlen scheitert.
+std::vector<Monitorgriff> monitore_aufzaehlen();
 
 struct Monitorangaben {
     Rechteck bereich;          // rcMonitor

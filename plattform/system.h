@@ -92,6 +92,22 @@ struct Dateikennung {
 // false, wenn die Datei nicht da oder nicht zu oeffnen ist.
 bool datei_kennung(const Breittext& pfad, Dateikennung& kennung);
 
+// Meldet Aenderungen an einer Datei, ohne sie zu oeffnen: ReadDirectoryChangesW auf ihrem Ordner
+// (Namen, Schreibzeit, Groesse, Attribute, Anlegen), gezaehlt nur, was ihren Namen traegt. Ein
+// Launcher, der seine Datei ohne Freigabe schreibt, scheitert an jedem Lesen, das gerade offen
+// ist; so wird sie nur gelesen, wenn sich etwas getan hat.
+class Dateimelder : public Objekt {
+public:
+    // true, wenn seit dem letzten Abholen etwas an der Datei geschah oder der Melder es nicht
+    // sicher weiss (Ueberlauf, gescheitertes Weiterlauschen). Wartet nie (GetOverlappedResult).
+    virtual bool abholen() = 0;
+    // false, sobald der Melder nichts mehr meldet (Ordner fort, Lauschen gescheitert).
+    virtual bool lauscht() = 0;
+};
+// CreateFileW auf den Ordner (FILE_LIST_DIRECTORY, volle Freigabe, FILE_FLAG_OVERLAPPED), dann das
+// erste ReadDirectoryChangesW; ein Fehlercode, wenn der Ordner fehlt oder nichts meldet.
+Ergebnis dateimelder_anlegen(const Breittext& pfad, Ref<Dateimelder>& melder);
+
 // Neu angelegte Datei zum Schreiben, ohne Freigabe fuer andere, bis sie losgelassen ist.
 class Schreibdatei : public Objekt {
 public:
@@ -184,6 +200,10 @@ std::string aufnahmeweg_beschreibung();
 // Eine Zeile ueber die Sitzung, wo das Programm seine Ueberlagerung nicht pruefen kann (unter Wine
 // in gamescope); leer sonst.
 std::string sitzung_beschreibung();
+// Wie viele Bilder die Aufnahme seit dem Start auf ihrem eigenen Faden verwarf, weil dort etwas
+// scheiterte (das Lesen des Fensters, eine Textur); nur die Aufnahme ueber GDI hat so einen Faden,
+// sonst 0.
+std::uint32_t aufnahme_verworfene_bilder();
 
 // Was die Ueberlagerung unter Wine anders macht als unter Windows; auf Windows ist beides aus.
 struct Ueberlagerungsweg {

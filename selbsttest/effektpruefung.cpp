@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "protokoll/fehlertext.h"
 #include "selbsttest/effektrechnung.h"
 #include "selbsttest/probefenster.h"
 #include "selbsttest/pruefpunkt.h"
@@ -20,15 +21,33 @@ namespace {
 // ueber dem Sollwert, umgekehrtes Schaerfen 27 Stufen neben ihm.
 constexpr double hof_spielraum = 1.5;
 constexpr double schaerfe_spielraum = 2.0;
+// So lange wartet ein Pruefpunkt hoechstens auf die Bilder nach seinem Umschalten; eine langsame
+// Maschine macht ihn langsamer, nicht falsch.
+constexpr double umschalt_grenze = 30.0;
 
 struct Pruefung {
     Effektpruefung& p;
     Schirmbild r;                        // alles aus
     std::int32_t breite = 0, hoehe = 0;  // Eingangsgroesse der Kette
 
+    // Schaltet um und laesst den Ablauf laufen, mindestens 'warten' Sekunden und bis Bilder mit den
+    // neuen Einstellungen gerechnet und von der Grafikkarte fertig sind: eine feste Zeit allein
+    // reicht auf einer ausgelasteten Maschine nicht (ein Bild kann dort ueber 300 ms brauchen), und
+    // der Schirm zeigte noch das Bild von vorher. Malt die Quelle neu, muessen drei neue Bilder
+    // gezeigt sein (das umgeschaltete und zwei danach, damit es sicher ausgetauscht ist), sonst
+    // das eine, um das die Uebergabe bittet (vergisst sie die Bitte, wartet nichts).
     void uebergeben(double warten) {
+        const std::uint32_t vorher = p.ablauf.bilder_gezeigt;
         p.uebergeben(p.ablauf, p.einstellungen);
-        laufen_lassen(p.ablauf, warten);
+        if (!laufen_lassen(p.ablauf, warten)) return;
+        const bool quelle_malt = neumalen().an;
+        const auto offen = [&] {
+            return quelle_malt ? p.ablauf.bilder_gezeigt - vorher < 3 : p.ablauf.neu_zeichnen;
+        };
+        const double grenze = sekunden() + umschalt_grenze;
+        while (offen() && sekunden() < grenze)
+            if (!laufen_lassen(p.ablauf, 0.02)) return;
+        p.ablauf.grafikzeiten_abholen(true);
     }
     Schirmbild abgreifen() {
         Schirmbild g;

@@ -20,6 +20,7 @@ std::string dpi_zeile(const plattform::Dpilage& lage) {
     const std::string war = std::string("DPI: Das Programm lief ") + beschreibung(lage.vorher) +
                             " (eine Kompatibilitaetseinstellung?)";
     if (lage.jetzt == Dpibewusstsein::pro_bildschirm)
-        return war + " - jetzt pro Bildschirm " + (lage.prozess ? "fuer den ganzen Prozess." : "fuer den Hauptfaden.");
+        return war + " - jetzt pro Bildschirm " +
+               (lage.prozess ? "fuer den ganzen Prozess." : "fuer jeden Faden, der Fenster misst.");
     return war + " und laesst sich nicht umstellen - bei Anzeigeskalierung ueber 100 % liegt das Bild neben OMSI.";
 }

@@ -19,6 +19,7 @@ struct Angebot {
     // zwei Aufrufe im selben Takt der Uhr oder eine Zeit auf den Punkt genau brauchen.
     std::int64_t zaehler_steht = 0;
     std::string aufnahmeweg;                    // was aufnahmeweg_beschreibung sagt (leer: nichts)
+    std::uint32_t verworfene_bilder = 0;        // was aufnahme_verworfene_bilder sagt
     Ueberlagerungsweg ueberlagerungsweg;        // wie Windows: beides aus
     // Der Ersatz kennt keine Skalierung und aendert nichts; Tests stellen ein, was Windows meldete.
     Dpilage dpi{Dpibewusstsein::pro_bildschirm, Dpibewusstsein::pro_bildschirm, false};

@@ -376,6 +376,7 @@ Ergebnis aufnahme_unterstuetzt(bool& ja) {
 
 std::string aufnahmeweg_beschreibung() { return ersatz::angebot().aufnahmeweg; }
 std::string sitzung_beschreibung() { return {}; }
+std::uint32_t aufnahme_verworfene_bilder() { return ersatz::angebot().verworfene_bilder; }
 Ueberlagerungsweg ueberlagerungsweg() { return ersatz::angebot().ueberlagerungsweg; }
 
 Dpilage dpi_bewusstsein_sichern() { return ersatz::angebot().dpi; }

@@ -114,6 +114,8 @@ std::string aufnahmeweg_beschreibung() {
     return "ueber Windows.Graphics.Capture unter Wine " + w.wine;
 }
 
+std::uint32_t aufnahme_verworfene_bilder() { return static_cast<std::uint32_t>(gdi::verworfene_bilder()); }
+
 Ueberlagerungsweg ueberlagerungsweg() {
     const bool wine = !aufnahmewahl().wine.empty();
     return {wine, wine};

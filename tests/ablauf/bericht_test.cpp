@@ -88,6 +88,26 @@ TEST_F(BerichtTest, ZaehlerImBerichtUndDanachZurueckgesetzt) {
     EXPECT_DOUBLE_EQ(a.letzte_gpu_zeit, 3.25);
 }
 
+// Bilder, die die Aufnahme auf ihrem Faden verwarf, stehen im naechsten Bericht in einer Zeile;
+// nur die neuen, und was vor dem Ablauf verworfen wurde (ein voriger Lauf), zaehlt nicht.
+TEST_F(BerichtTest, VerworfeneBilderDerAufnahmeInEinerZeile) {
+    ersatz::angebot().verworfene_bilder = 4;
+    Ablauf a;
+    a.zeitraum_beginn = sekunden() - 1;
+    const auto zeilen = [&] {
+        const std::string aus = lauf::mitschreiben([&] { a.berichten(); });
+        const std::size_t lage = aus.find("\nLage je Bericht: ");
+        const std::size_t rest = lage == std::string::npos ? lage : aus.find('\n', lage + 1);
+        return rest == std::string::npos ? std::string("(kein Bericht)") : aus.substr(rest + 1);
+    };
+    EXPECT_EQ(zeilen(), "");
+    ersatz::angebot().verworfene_bilder = 7;
+    a.zeitraum_beginn = sekunden() - 1;
+    EXPECT_EQ(zeilen(), "Aufnahme: 3 Bilder auf ihrem Faden verworfen (Lesen des Fensters gescheitert).\n");
+    a.zeitraum_beginn = sekunden() - 1;
+    EXPECT_EQ(zeilen(), "");
+}
+
 TEST_F(BerichtTest, VordergrundEinesAnderenProgramms) {
     Ablauf a;
     a.omsi = lauf::omsi_anlegen({100, 100, 420, 300});

@@ -207,21 +207,26 @@ TEST_F(GeraetAnlegen, ZweitesAnlegenErsetztAllesUndStufenTextStimmt) {
 }
 
 // DXVK teilt beim ersten Ausgang und beim ersten Present durch die Bildwiederholrate des
-// Bildschirms: bei 0 Hz endet der Prozess dort. Dann lieber ein Startfehler mit Grund; jede andere
-// Rate, ein Bildschirm ohne lesbaren Modus und jede andere DXGI bleiben beim gewohnten Weg.
+// Bildschirms: bei 0 Hz endet der Prozess dort, auch wenn es nicht der Bildschirm des Spiels ist
+// (die Suche nach dem Adapter zaehlt die Ausgaenge davor auf). Dann lieber ein Startfehler mit
+// Grund; jede andere Rate, ein Bildschirm ohne lesbaren Modus und jede andere DXGI bleiben beim
+// gewohnten Weg.
 TEST_F(GeraetAnlegen, UnterDxvkEndetEinBildschirmMit0HzImStartfehler) {
     struct Fall {
         const char* was;
         bool dxvk;
-        std::uint32_t hz;  // 99: ein Bildschirm, den das System nicht kennt
+        std::uint32_t hz;  // des zweiten Bildschirms; 99: ein Bildschirm, den das System nicht kennt
+        bool spiel_auf_dem_ersten;  // das Spiel liegt auf dem ersten (60 Hz), nicht auf dem zweiten
         bool gelingt;
     };
     const Fall faelle[] = {
-        {"DXVK, 0 Hz", true, 0, false},
-        {"DXVK, 1 Hz (Vorgabe der Hardware)", true, 1, true},
-        {"DXVK, 60 Hz", true, 60, true},
-        {"Wines DXGI, 0 Hz", false, 0, true},
-        {"DXVK, Bildschirm ohne Modus", true, 99, true},
+        {"DXVK, 0 Hz", true, 0, false, false},
+        {"DXVK, 0 Hz auf dem anderen Bildschirm", true, 0, true, false},
+        {"DXVK, 1 Hz (Vorgabe der Hardware)", true, 1, false, true},
+        {"DXVK, 60 Hz", true, 60, false, true},
+        {"DXVK, 60 Hz auf dem anderen Bildschirm", true, 60, true, true},
+        {"Wines DXGI, 0 Hz", false, 0, false, true},
+        {"DXVK, Bildschirm ohne Modus", true, 99, false, true},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.was);
@@ -232,11 +237,11 @@ TEST_F(GeraetAnlegen, UnterDxvkEndetEinBildschirmMit0HzImStartfehler) {
         ersatz::grafikangebot().dxvk = f.dxvk;
         Geraet g;
         std::string fehler = "unberuehrt";
-        EXPECT_EQ(g.anlegen(m, fehler), f.gelingt) << fehler;
+        EXPECT_EQ(g.anlegen(f.spiel_auf_dem_ersten ? Monitorgriff(1) : m, fehler), f.gelingt) << fehler;
         if (f.gelingt) {
             EXPECT_EQ(fehler, "unberuehrt");
             // Die Adapterwahl bleibt, wie sie war: der Ausgang auf dem Bildschirm zaehlt.
-            EXPECT_EQ(gewaehlt(g), u"Zweite");
+            EXPECT_EQ(gewaehlt(g), f.spiel_auf_dem_ersten ? u"Erste" : u"Zweite");
         } else {
             EXPECT_EQ(fehler, "DXVK stuerzt auf einem Bildschirm ab, der 0 Hz meldet (Division durch 0 in seiner "
                               "dxgi.dll) - eine Anzeige mit Bildwiederholrate nehmen (nicht Xvfb) oder fuer dieses "

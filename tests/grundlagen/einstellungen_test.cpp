@@ -379,3 +379,61 @@ TEST(Einstellungen, NeuerStandGiltAuchOhneNeueZeit) {
         EXPECT_EQ(e.zeilen(), (std::vector<std::string>{zeile + "35 %", "gelesen", zeile + f.zeile + " %"}));
     }
 }
+
+// In einer ruhigen Stunde bleibt die Datei zu: ein Launcher, der ohne Freigabe speichert,
+// scheiterte an jedem Lesen, das gerade offen ist. Geoeffnet wird sie nur, wenn der Melder etwas
+// an ihr sah, und ohne Melder bei jeder zwoelften Pruefung (grobe Dateizeiten verstecken sonst
+// einen neuen Stand). Jede Zeile: 48 ruhige Pruefungen nach dem ersten Lesen, dabei etwas im
+// Ordner, das die Datei nicht angeht; dann ein neuer Stand mit alter Zeit und Groesse.
+TEST(Einstellungen, RuhigeDateiBleibtZu) {
+    namespace fs = std::filesystem;
+    struct Fall {
+        const char* name;
+        const char* stoerung;  // laesst den Melder fehlen oder verstummen
+        int oeffnungen;        // in den 48 ruhigen Pruefungen
+        int bis_gelesen;       // so viele Pruefungen hoechstens bis zum neuen Stand
+    };
+    const Fall faelle[] = {
+        {"mit Melder", nullptr, 0, 2},
+        {"ohne Melder", "ReadDirectoryChangesW", 4, 13},
+        // Jede langsame Pruefung legt ihn neu an (was vorher geschah, weiss er nicht: lesen), und
+        // beim naechsten Abholen verstummt er wieder (ob etwas geschah, weiss er nicht: lesen).
+        {"Melder verstummt", "GetOverlappedResult", 8, 13},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const std::string ordner = frischer_ordner("ruhig");
+        const std::string datei = ordner + "/settings.ini";
+        const auto e = im_kind([&]() -> int {
+            const std::u16string pfad = breit(datei);
+            Einstellungen aktuell;
+            bool erzwingen = false;
+            Einstellungswache w{pfad, {}, aktuell, erzwingen};
+            schreiben(datei, "bild_an=1\nbild_schaerfe=35\n");
+            if (f.stoerung) plattform::ersatz::stoerung_setzen(f.stoerung, plattform::e_fail, -1);
+            einstellungen_pruefen(w);
+            if (!einstellungen_pruefen(w) || aktuell.schaerfe != 0.35f) return 90;
+            plattform::ersatz::aufrufe_mitschreiben();
+            for (int i = 0; i < 48; ++i) {
+                // Das Protokoll im selben Ordner schreibt, die Einstellungsdatei ruht.
+                if (i == 5) schreiben(ordner + "/kranich.log", "Leistung: ...\n");
+                if (einstellungen_pruefen(w)) return 91;
+            }
+            int oeffnungen = 0;
+            for (const std::string& a : plattform::ersatz::mitgeschriebene_aufrufe()) oeffnungen += a == "CreateFileW";
+            std::printf("%d mal geoeffnet\n", oeffnungen);
+            // Neuer Inhalt, gleich gross, mit der Zeit des alten.
+            const auto zeit = fs::last_write_time(datei);
+            schreiben(datei, "bild_an=1\nbild_schaerfe=60\n");
+            fs::last_write_time(datei, zeit);
+            for (int i = 1; i <= f.bis_gelesen; ++i)
+                if (einstellungen_pruefen(w)) return aktuell.schaerfe == 0.6f ? 0 : 92;
+            return 93;
+        });
+        EXPECT_EQ(e.code, 0) << e.ausgabe;
+        const std::string zeile = "Einstellungen: Farbe und Belichtung an, Ueberstrahlen an, Kantenglaettung an, "
+                                  "Schaerfen ";
+        EXPECT_EQ(e.zeilen(), (std::vector<std::string>{zeile + "35 %", std::to_string(f.oeffnungen) + " mal geoeffnet",
+                                                        zeile + "60 %"}));
+    }
+}

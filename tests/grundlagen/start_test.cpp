@@ -140,7 +140,8 @@ TEST(Dpi, ZeileNurWennDasManifestNichtWirkte) {
         {{keins, pro_bildschirm, true},
          "DPI: Das Programm lief ohne DPI-Bewusstsein" + kompatibel + " - jetzt pro Bildschirm fuer den ganzen Prozess."},
         {{system, pro_bildschirm, false},
-         "DPI: Das Programm lief nur systemweit DPI-bewusst" + kompatibel + " - jetzt pro Bildschirm fuer den Hauptfaden."},
+         "DPI: Das Programm lief nur systemweit DPI-bewusst" + kompatibel +
+             " - jetzt pro Bildschirm fuer jeden Faden, der Fenster misst."},
         {{keins, keins, false},
          "DPI: Das Programm lief ohne DPI-Bewusstsein" + kompatibel +
              " und laesst sich nicht umstellen - bei Anzeigeskalierung ueber 100 % liegt das Bild neben OMSI."},

@@ -123,3 +123,59 @@ TEST(Bildwechsel, StehendesBildWirdSeltenerGelesen) {
 }
 
 }  // namespace
+
+// Geliefert heisst genutzt: verwirft der Ablauf das letzte Bild (minimiert, gleich nach einer neuen
+// Groesse, ein Ausschnitt, der nicht passt), geht dasselbe Bild beim naechsten Lesen wieder
+// hinaus, so oft, bis er es nimmt, und ohne die Auffrischungen aufzubrauchen. Ein aelteres
+// verworfenes Bild (liegen gelassen fuer ein neueres) aendert nichts.
+TEST(Bildwechsel, VerworfenesBildKommtWieder) {
+    using Uhr = Bildwechsel::Uhr;
+    const Uhr::time_point anfang{};
+    const auto bei = [&](int ms) { return anfang + std::chrono::milliseconds(ms); };
+    struct Schritt {
+        int ms;
+        std::uint64_t abdruck;
+        std::uint64_t verworfen;  // diese Lieferung verwirft der Ablauf vor dem Lesen (0: keine)
+        bool hinaus;
+    };
+    struct Fall {
+        const char* was;
+        std::vector<Schritt> folge;
+    };
+    // Lieferungen zaehlen ab 1 in der Reihenfolge, in der sie hinausgehen.
+    const Fall faelle[] = {
+        {"verworfen, wieder geliefert, genutzt",
+         {{0, 5, 0, true}, {100, 5, 0, false}, {200, 5, 1, true}, {300, 5, 0, false}}},
+        {"immer wieder verworfen, immer wieder geliefert",
+         {{0, 5, 0, true}, {100, 5, 1, true}, {200, 5, 2, true}, {300, 5, 3, true}, {400, 5, 0, false}}},
+        {"ein aelteres Bild verworfen", {{0, 5, 0, true}, {16, 6, 0, true}, {33, 6, 1, false}}},
+        {"die Auffrischungen bleiben", {{0, 5, 0, true}, {100, 5, 1, true}, {600, 5, 0, true}, {1100, 5, 0, true},
+                                        {1600, 5, 0, false}}},
+    };
+    for (const Fall& f : faelle) {
+        Bildwechsel w(anfang);
+        std::uint64_t lieferungen = 0;
+        for (const Schritt& s : f.folge) {
+            w.verworfen(s.verworfen);
+            EXPECT_EQ(w.nochmal(), s.verworfen != 0 && s.verworfen == lieferungen) << f.was << ", bei " << s.ms;
+            const bool hinaus = w.hinaus(true, s.abdruck, bei(s.ms));
+            EXPECT_EQ(hinaus, s.hinaus) << f.was << ", bei " << s.ms << " ms";
+            if (hinaus) w.geliefert(s.abdruck, bei(s.ms), ++lieferungen);
+        }
+    }
+}
+
+// Was Bewegung verspricht, bringt nach einer stehenden Sekunde den vollen Takt sofort zurueck.
+TEST(Bildwechsel, RegungWecktDenRuhigenTakt) {
+    using Uhr = Bildwechsel::Uhr;
+    const Uhr::time_point anfang{};
+    const auto bei = [&](int ms) { return anfang + std::chrono::milliseconds(ms); };
+    Bildwechsel w(anfang);
+    ASSERT_TRUE(w.hinaus(true, 1, bei(0)));
+    w.geliefert(1, bei(0), 1);
+    ASSERT_EQ(w.abstand(bei(1500)), Bildwechsel::ruhiger_takt);
+    w.regung(bei(1500));
+    EXPECT_EQ(w.abstand(bei(1500)), Bildwechsel::takt);
+    EXPECT_EQ(w.abstand(bei(2499)), Bildwechsel::takt);
+    EXPECT_EQ(w.abstand(bei(2500)), Bildwechsel::ruhiger_takt);
+}

@@ -127,6 +127,54 @@ TEST(Dateien, StandFolgtAenderungen) {
     EXPECT_EQ(datei_stand(breit(p)), Dateistand{});
 }
 
+// Der Melder sieht, was an seiner Datei geschieht (Schreiben, Loeschen, Anlegen), und nur das: das
+// Protokoll im selben Ordner meldet er nicht. Meldungen kommen spaeter an (unter Wine ueber den
+// wineserver); gewartet wird auf sie, und ein zweiter Melder auf dem Protokoll zeigt, wann alles
+// bis dahin angekommen ist.
+TEST(Dateien, MelderSiehtNurSeineDatei) {
+    const fs::path ordner = tempordner() / "melder";
+    fs::remove_all(ordner);
+    fs::create_directories(ordner);
+    const fs::path datei = ordner / "settings.ini", protokoll = ordner / "kranich.log";
+    schreiben(datei, "a");
+    Ref<Dateimelder> melder, am_protokoll;
+    ASSERT_TRUE(gelungen(dateimelder_anlegen(breit(datei), melder)));
+    ASSERT_TRUE(gelungen(dateimelder_anlegen(breit(protokoll), am_protokoll)));
+    const auto gemeldet = [](Dateimelder& m) {
+        for (int i = 0; i < 1000; ++i) {
+            if (m.abholen()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    // Schreibt ins Protokoll und wartet, bis dessen Melder es sah: was vorher geschah, ist dann
+    // auch beim Melder der Datei angekommen. Antwort: ob der etwas meldete.
+    const auto nach_dem_protokoll = [&] {
+        schreiben(protokoll, "Zeile\n");
+        EXPECT_TRUE(gemeldet(*am_protokoll));
+        return melder->abholen();
+    };
+    EXPECT_FALSE(nach_dem_protokoll());
+    schreiben(datei, "bild_an=1\n");
+    EXPECT_TRUE(gemeldet(*melder));
+    nach_dem_protokoll();
+    fs::remove(datei);
+    EXPECT_TRUE(gemeldet(*melder));
+    nach_dem_protokoll();
+    schreiben(datei, "bild_an=0\n");
+    EXPECT_TRUE(gemeldet(*melder));
+    nach_dem_protokoll();
+    EXPECT_FALSE(nach_dem_protokoll());
+    EXPECT_TRUE(melder->lauscht());
+
+    Ref<Dateimelder> ohne_ordner;
+    EXPECT_FALSE(gelungen(dateimelder_anlegen(breit(ordner / "fehlt" / "x.ini"), ohne_ordner)));
+    EXPECT_FALSE(ohne_ordner);
+    melder.freigeben();
+    am_protokoll.freigeben();
+    fs::remove_all(ordner);
+}
+
 // Dieselbe Datei erkennt man an ihrer Kennung, nicht an der Schreibweise ihres Pfads.
 TEST(Dateien, KennungGleichFuerJedeSchreibweise) {
     const fs::path o = tempordner() / "kennung";

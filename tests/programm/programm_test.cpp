@@ -167,7 +167,8 @@ TEST(Programm, ZweiterStartEndetSofort) {
 }
 
 // Beim Start erst die Dateizeit, dann die Einstellungen, dann noch einmal die Dateizeit: eine
-// Aenderung, die dazwischen geschrieben wird, gilt nicht als gelesen.
+// Aenderung, die dazwischen geschrieben wird, gilt nicht als gelesen. Und das zweimal: erst der
+// zweite gleiche Blick laesst den Stand gelten.
 TEST(Programm, EinstellungenNachDerDateizeitGelesen) {
     const std::string o = frischer_ordner("einstellungen-reihenfolge");
     const std::string datei = o + "/settings.ini";
@@ -188,7 +189,63 @@ TEST(Programm, EinstellungenNachDerDateizeitGelesen) {
     EXPECT_EQ(e.code, 0);
     EXPECT_EQ(e.zeilen(), (std::vector<std::string>{startzeile, "Bildverbesserung ist aus (bild_an) - nichts zu tun.",
                                                     "Aufruf GetFileAttributesExW", "Aufruf CreateFileW",
-                                                    "Aufruf GetFileAttributesExW"}));
+                                                    "Aufruf GetFileAttributesExW", "Aufruf GetFileAttributesExW",
+                                                    "Aufruf CreateFileW", "Aufruf GetFileAttributesExW"}));
+}
+
+// Ein Launcher, der gerade schreibt, waehrend das Programm startet: was der erste Blick sieht, ist
+// nicht sein Stand. Der Launcher macht seinen naechsten Zug, nachdem das Programm einmal ganz
+// hingesehen hat (Blick, Lesen, Blick danach; ohne Datei nur der Blick), also vor dessen naechstem
+// Blick. Nie darf der halbe Stand als "aus" enden.
+TEST(Programm, EinstellungenDesLaunchersMittenImSchreibenBeimStart) {
+    struct Fall {
+        const char* name;
+        const char* vorher;  // nullptr: die Datei fehlt gerade
+        const char* nachher;
+        bool anhaengen;  // der zweite Zug haengt an (sonst: neu schreiben)
+        std::string zeile;
+    };
+    const std::string sechzig =
+        "Einstellungen: Farbe und Belichtung an, Ueberstrahlen an, Kantenglaettung an, Schaerfen 60 %";
+    const Fall faelle[] = {
+        {"in zwei Zuegen", "[Launcher]\nsprache=de\n", "bild_an=1\n", true, einstellungszeile},
+        {"ersetzt (geloescht, dann neu angelegt)", nullptr, "bild_an=1\nbild_schaerfe=60\n", false, sechzig},
+        {"geleert, dann geschrieben", "", "bild_an=1\nbild_schaerfe=60\n", false, sechzig},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const std::string o = frischer_ordner("einstellungen-start-zuege");
+        const std::string datei = o + "/settings.ini";
+        if (f.vorher) std::ofstream(datei, std::ios::binary) << f.vorher;
+        const auto e = im_kind([&] {
+            setenv("XDG_RUNTIME_DIR", o.c_str(), 1);
+            Wartekind spiel;
+            int blicke = 0;
+            plattform::ersatz::beim_aufruf(
+                "GetFileAttributesExW",
+                [&] {
+                    if (++blicke != (f.vorher ? 3 : 2)) return;
+                    usleep(20000);  // eine Schreibzeit, die sich sicher unterscheidet
+                    std::ofstream(datei, std::ios::binary | (f.anhaengen ? std::ios::app : std::ios::trunc))
+                        << f.nachher;
+                },
+                -1);
+            // Das Spiel hat nie ein Fenster: laeuft die Ueberwachung, endet es.
+            std::thread ende([&] {
+                usleep(1500000);
+                spiel.toeten();
+            });
+            const std::string pid = std::to_string(spiel.kennung());
+            const std::u16string a0 = u"Kranich-Bild", a1 = u"--omsi", a2 = plattform::utf16_wandeln(pid),
+                                 a3 = u"--einstellungen", a4 = plattform::utf16_wandeln(datei);
+            const char16_t* argv[] = {a0.c_str(), a1.c_str(), a2.c_str(), a3.c_str(), a4.c_str(), nullptr};
+            const int code = einstieg(5, argv);
+            ende.join();
+            return code;
+        });
+        EXPECT_EQ(e.code, 0);
+        EXPECT_EQ(e.zeilen(), (std::vector<std::string>{startzeile, f.zeile, "Ende: OMSI beendet."}));
+    }
 }
 
 // Bleibt die Datei mit --erzwingen ueber den ganzen Start gesperrt (ein Launcher oder
@@ -364,8 +421,8 @@ TEST(Programm, DpiZeileNachDenStartzeilen) {
     EXPECT_EQ(e.code, 0);
     EXPECT_EQ(e.zeilen(), (std::vector<std::string>{startzeile,
                                                     "DPI: Das Programm lief nur systemweit DPI-bewusst (eine "
-                                                    "Kompatibilitaetseinstellung?) - jetzt pro Bildschirm fuer den "
-                                                    "Hauptfaden."}));
+                                                    "Kompatibilitaetseinstellung?) - jetzt pro Bildschirm fuer jeden "
+                                                    "Faden, der Fenster misst."}));
 }
 
 TEST(Programm, SucheFindetOmsiInJederSchreibweise) {

@@ -245,6 +245,59 @@ TEST(Spielbild, SpielUeberDemBildWirdGemeldet) {
     EXPECT_EQ(spiel.abwarten(15 * 1000), 0);
 }
 
+// Ein stehendes Spiel (jedes Bild gleich, die Aufnahme liest nach einer Sekunde nur noch im
+// ruhigen Takt): nach einer neuen Groesse und nach Minimieren und Wiederherstellen zeigt der
+// X-Schirm das Pruefbild ueber dem ganzen Klientbereich, ohne dass sich das Bild des Spiels je
+// bewegt. Die Zeiten bis dahin sind Messwerte.
+TEST(Spielbild, StehendesSpielNachGroesseUndMinimieren) {
+    const fs::path ordner = frischer_ordner("spielbild_stehend");
+    const fs::path omsi = ordner / "Omsi.exe", einstellungen = ordner / "launcher.ini", ausgabe = ordner / "ausgabe.txt";
+    fs::copy_file(testspiel, omsi);
+    schreiben(einstellungen, "bild_an=1\r\nbild_pruefbild=1\r\n");
+    Kindprozess spiel;
+    ASSERT_TRUE(spiel.starten(omsi, {L"--fenster", L"640", L"360", L"--lage", L"200", L"150", L"--still"},
+                              ordner / "spiel.txt"));
+    const HWND fenster = sichtbares_fenster(spiel.kennung(), "KranichTestspiel", 30);
+    ASSERT_NE(fenster, nullptr);
+    Kindprozess bild;
+    ASSERT_TRUE(bild.starten(programm, {L"--omsi", L"auto", L"--einstellungen", einstellungen.wstring()}, ausgabe));
+    std::string warum;
+    ASSERT_TRUE(abwarten(120, [&] { return schirm_zeigt_pruefbild(fenster, warum); })) << warum;
+    // Wie lange, bis der Schirm nach einem Zug das Pruefbild ueber dem ganzen Klientbereich zeigt.
+    const auto bis_gezeigt = [&](const char* was) {
+        const auto beginn = std::chrono::steady_clock::now();
+        const bool gezeigt = abwarten(30, [&] { return schirm_zeigt_pruefbild(fenster, warum); });
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - beginn).count();
+        EXPECT_TRUE(gezeigt) << was << ": " << warum;
+        std::printf("Messung stehendes Spiel: nach %s das Pruefbild auf dem Schirm nach %.2f s\n", was, s);
+    };
+    abwarten(3, [] { return false; });  // das Spiel steht: die Aufnahme liest im ruhigen Takt
+
+    // Groesser: bis die Kette mitgewachsen ist, verwirft der Ablauf Bilder der alten Groesse.
+    RECT r{};
+    GetWindowRect(fenster, &r);
+    SetWindowPos(fenster, nullptr, 0, 0, r.right - r.left + 160, r.bottom - r.top + 90,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
+    ASSERT_TRUE(abwarten(20, [&] {
+        const RECT k = klient_auf_schirm(fenster);
+        return k.right - k.left == 800 && k.bottom - k.top == 450;
+    })) << "das Spiel hat seine neue Groesse nicht";
+    bis_gezeigt("neuer Groesse");
+
+    abwarten(3, [] { return false; });
+    ShowWindowAsync(fenster, SW_MINIMIZE);
+    ASSERT_TRUE(abwarten(20, [&] { return IsIconic(fenster) != 0; })) << "das Spiel ist nicht minimiert";
+    abwarten(2, [] { return false; });  // minimiert verwirft der Ablauf, was kommt
+    ShowWindowAsync(fenster, SW_RESTORE);
+    ASSERT_TRUE(abwarten(20, [&] { return IsIconic(fenster) == 0; })) << "das Spiel ist nicht wiederhergestellt";
+    bis_gezeigt("dem Wiederherstellen");
+
+    schreiben(einstellungen, "bild_an=0\r\n");
+    EXPECT_EQ(bild.abwarten(30 * 1000), 0);
+    PostMessageW(fenster, WM_CLOSE, 0, 0);
+    EXPECT_EQ(spiel.abwarten(15 * 1000), 0);
+}
+
 TEST(Spielbild, ImFenster) { spiel_verbessern("spielbild_fenster", {L"--fenster", L"800", L"450", L"--lage", L"200", L"150"}); }
 
 // Ein Ladebild: die ersten 20 s schwarz; das Programm startet waehrend dessen und zeigt danach das

@@ -75,6 +75,14 @@ Monitorgriff monitor_am_punkt(Punkt p, std::uint32_t sonst) {
     return zum_rechteck(d, {p.x, p.y, p.x + 1, p.y + 1}, sonst);
 }
 
+std::vector<Monitorgriff> monitore_aufzaehlen() {
+    Desktop& d = desktop();
+    Sperre g(d.sperre);
+    std::vector<Monitorgriff> alle;
+    for (const auto& m : d.monitore) alle.push_back(m.griff);
+    return alle;
+}
+
 bool monitor_angaben(Monitorgriff monitor, Monitorangaben& a) {
     Desktop& d = desktop();
     Sperre g(d.sperre);

@@ -13,6 +13,16 @@ Monitorgriff monitor_am_punkt(Punkt p, std::uint32_t sonst) {
     return reinterpret_cast<Monitorgriff>(MonitorFromPoint(POINT{p.x, p.y}, sonst));
 }
 
+std::vector<Monitorgriff> monitore_aufzaehlen() {
+    std::vector<Monitorgriff> alle;
+    const auto sammeln = [](HMONITOR m, HDC, LPRECT, LPARAM liste) -> BOOL {
+        reinterpret_cast<std::vector<Monitorgriff>*>(liste)->push_back(reinterpret_cast<Monitorgriff>(m));
+        return TRUE;
+    };
+    if (!EnumDisplayMonitors(nullptr, nullptr, sammeln, reinterpret_cast<LPARAM>(&alle))) alle.clear();
+    return alle;
+}
+
 bool monitor_angaben(Monitorgriff m, Monitorangaben& a) {
     MONITORINFOEXW info{};
     info.cbSize = sizeof info;

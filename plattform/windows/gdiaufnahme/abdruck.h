@@ -11,8 +11,12 @@
 
 namespace plattform::gdi {
 
+// 2^64 durch den goldenen Schnitt, ungerade: mit ihm multipliziert streut jedes Bit eines Wertes
+// ueber das ganze Wort. Alles, was in einen Abdruck eingeht (Punkte, Lage, Malstand), mischt mit ihm.
+inline constexpr std::uint64_t abdruck_faktor = 0x9E3779B97F4A7C15u;
+
 namespace abdruck_detail {
-inline constexpr std::uint64_t faktor = 0x9E3779B97F4A7C15u;
+inline constexpr std::uint64_t faktor = abdruck_faktor;
 // Vier Spuren ohne Abhaengigkeit untereinander: der Prozessor rechnet sie neben einander.
 inline std::uint64_t mischen(std::uint64_t spur, std::uint64_t wert) {
     spur = (spur ^ wert) * faktor;

@@ -7,6 +7,11 @@
 // 0,5 s hinaus: die Ueberlagerung erscheint erst nach ihrem ersten Bild, und was sie gezeigt hat,
 // solange sie versteckt war, bringt Wine nicht immer auf den Schirm. Ein Fenster, das wieder ein
 // Bild hat (nach Minimieren oder Verstecken), zaehlt als Aenderung, aus demselben Grund.
+//
+// Geliefert heisst: genutzt. Ein Bild, das der Ablauf verwirft (minimiert, gleich nach einer neuen
+// Groesse, ein Ausschnitt, der nicht passt, eine Kette, die sich nicht einrichten liess), geht beim
+// naechsten Lesen wieder hinaus, auch wenn es gleich blieb: sonst zeigte die Ueberlagerung eines
+// stehenden Spiels das alte Bild, bis sich das Spiel bewegt.
 #pragma once
 
 #include <chrono>
@@ -21,7 +26,8 @@ public:
     static constexpr int hoechstens_auffrischen = 2;
     // Steht das Bild so lange, liest der Faden nur noch im ruhigen Takt: das Lesen selbst (der
     // X-Server schickt 8 MB je Bild bei 1920 x 1080) kostete ein stehendes Spiel sonst ein Viertel
-    // eines Kerns. Bewegt es sich wieder, kommt das erste neue Bild hoechstens so viel spaeter.
+    // eines Kerns. Was Bewegung verspricht (das Fenster bewegt, vergroessert, wieder gezeigt,
+    // Eingaben an das Spiel), weckt ihn sofort (regung) und bringt den vollen Takt zurueck.
     static constexpr auto ruhig_ab = std::chrono::seconds(1);
     static constexpr auto takt = std::chrono::microseconds(16667);  // ein Bild je Bildwechsel (60 Hz)
     static constexpr auto ruhiger_takt = std::chrono::milliseconds(100);
@@ -41,15 +47,27 @@ public:
             auffrischungen_ = 0;
             return true;
         }
+        if (verworfen_) return true;
         return jetzt - geliefert_um_ >= auffrischen && auffrischungen_ < hoechstens_auffrischen;
     }
-    // Das Bild mit 'abdruck' ist hinausgegangen.
-    void geliefert(std::uint64_t abdruck, Uhr::time_point jetzt) {
-        if (geliefert_ && abdruck == letzter_) ++auffrischungen_;
+    // Das Bild mit 'abdruck' ist als Lieferung 'nummer' hinausgegangen.
+    void geliefert(std::uint64_t abdruck, Uhr::time_point jetzt, std::uint64_t nummer = 0) {
+        if (geliefert_ && abdruck == letzter_ && !verworfen_) ++auffrischungen_;
         geliefert_ = true;
+        verworfen_ = false;
         letzter_ = abdruck;
         geliefert_um_ = jetzt;
+        nummer_ = nummer;
     }
+    // Der Ablauf hat Lieferung 'nummer' verworfen; zaehlt nur fuer die letzte (eine aeltere hat
+    // er fuer eine neuere liegen lassen).
+    void verworfen(std::uint64_t nummer) {
+        if (geliefert_ && nummer != 0 && nummer == nummer_) verworfen_ = true;
+    }
+    // Ist die letzte Lieferung verworfen und wartet darauf, noch einmal hinauszugehen?
+    bool nochmal() const { return verworfen_; }
+    // Etwas verspricht Bewegung: wieder im vollen Takt lesen.
+    void regung(Uhr::time_point jetzt) { geaendert_ = jetzt; }
     // Der Abstand bis zum naechsten Lesen.
     Uhr::duration abstand(Uhr::time_point jetzt) const {
         return jetzt - geaendert_ < ruhig_ab ? std::chrono::duration_cast<Uhr::duration>(takt)
@@ -58,8 +76,8 @@ public:
 
 private:
     Uhr::time_point geaendert_, geliefert_um_;
-    std::uint64_t letzter_ = 0;
-    bool geliefert_ = false, vorher_da_ = false;
+    std::uint64_t letzter_ = 0, nummer_ = 0;
+    bool geliefert_ = false, vorher_da_ = false, verworfen_ = false;
     int auffrischungen_ = 0;
 };
 

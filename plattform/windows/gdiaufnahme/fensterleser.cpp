@@ -93,7 +93,7 @@ Fensterlage Fensterleser::lesen(HWND fenster) {
     GdiFlush();
     std::uint64_t lage = 0;
     for (const std::int32_t z : {breite, hoehe, x, y, b, h})
-        lage = (lage ^ static_cast<std::uint32_t>(z)) * 0x100000001B3u + 0x9E3779B97F4A7C15u;
+        lage = (lage ^ static_cast<std::uint32_t>(z)) * 0x100000001B3u + abdruck_faktor;
     abdruck_ = deckend_mit_abdruck(punkte_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(breite) + x, b, h,
                                    static_cast<std::size_t>(breite), lage);
     return Fensterlage::da;

@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -22,6 +23,7 @@
 
 #include "plattform/aufnahme_nachbildung.h"
 #include "plattform/windows/aufnahmewege.h"
+#include "plattform/windows/gdiaufnahme/abdruck.h"
 #include "plattform/windows/gdiaufnahme/bildwechsel.h"
 #include "plattform/windows/gdiaufnahme/durchsicht.h"
 #include "plattform/windows/gdiaufnahme/fensterleser.h"
@@ -109,22 +111,79 @@ struct Gdizustand {
 std::atomic<int> verworfen{0};
 
 
+// Was ohne Lesen des Bildes Bewegung verspricht: Lage und Groesse des Fensters, minimiert oder
+// nicht, sichtbar oder nicht, und Eingaben, solange das Spiel vorne ist (GetLastInputInfo gilt
+// fuer die ganze Sitzung; nur mit dem Spiel vorne gehen sie an das Spiel). Ein Blick kostet
+// Mikrosekunden, ein Lesen des Bildes bei 1920 x 1080 einige Millisekunden.
+class Regung {
+public:
+    // true, wenn sich seit dem letzten Blick etwas davon geaendert hat; der erste Blick merkt nur.
+    bool geregt(HWND fenster) {
+        Stand s;
+        GetWindowRect(fenster, &s.rechteck);
+        s.minimiert = IsIconic(fenster) != 0;
+        s.sichtbar = IsWindowVisible(fenster) != 0;
+        LASTINPUTINFO eingabe{sizeof eingabe, 0};
+        if (GetForegroundWindow() == fenster && GetLastInputInfo(&eingabe)) s.eingabe = eingabe.dwTime;
+        const bool anders = gemerkt_ && !s.gleich(letzter_);
+        letzter_ = s;
+        gemerkt_ = true;
+        return anders;
+    }
+
+private:
+    struct Stand {
+        RECT rechteck{};
+        bool minimiert = false, sichtbar = false;
+        DWORD eingabe = 0;  // 0: das Spiel ist nicht vorne
+        bool gleich(const Stand& o) const {
+            return EqualRect(&rechteck, &o.rechteck) && minimiert == o.minimiert && sichtbar == o.sichtbar &&
+                   eingabe == o.eingabe;
+        }
+    };
+    Stand letzter_;
+    bool gemerkt_ = false;
+};
+
 // Liest, solange ein Puffer frei ist und das Spiel als gehalten erkannt; ein Bild geht hinaus,
-// wenn Bildwechsel es will (nur neue, wie Windows). Closed, sobald das Fenster fort ist. Was auf
-// dem Faden scheitert, verwirft das Bild und zaehlt es; den Prozess beendet es nicht.
+// wenn Bildwechsel es will (nur neue, wie Windows, und was der Ablauf verworfen hat, noch einmal).
+// Closed, sobald das Fenster fort ist. Was auf dem Faden scheitert, verwirft das Bild und zaehlt
+// es; den Prozess beendet es nicht.
 void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<Elementzustand>& element,
                const std::shared_ptr<Gdizustand>& gdi) {
     faden_benennen();
+    // Der Faden misst Fenster wie der Hauptfaden; verweigerte Windows das Bewusstsein fuer den
+    // Prozess, gilt es sonst nur dort, und Lage und Groesse kaemen hier umgerechnet an.
+    dpi_bewusstsein_sichern();
     Fensterleser leser;
     const HWND fenster = hwnd(element->fenster);
     using Uhr = std::chrono::steady_clock;
     auto naechster = Uhr::now();
     Bildwechsel wechsel(naechster);
+    Regung regung;
     // Neu ist ein Bild mit anderen Punkten oder, bei einem Fenster, das dieses Programm malt (die
     // Quelle des Selbsttests, das Ersatzfenster), nach einem Neumalen (malstand.h): der Malstand
     // geht in den Abdruck ein.
-    const auto abdruck = [&] { return leser.abdruck() ^ win::malstand(fenster) * 0x9E3779B97F4A7C15ull; };
+    const auto abdruck = [&] { return leser.abdruck() ^ win::malstand(fenster) * abdruck_faktor; };
+    // Bis zum naechsten Lesen. Im ruhigen Takt sieht der Faden trotzdem je Bildwechsel nach, ob
+    // sich etwas regt oder der Ablauf das letzte Bild verworfen hat; dann liest er sofort.
+    const auto schlafen = [&](Uhr::time_point bis) {
+        for (;;) {
+            const Uhr::time_point kurz =
+                std::min(bis, Uhr::now() + std::chrono::duration_cast<Uhr::duration>(Bildwechsel::takt));
+            if (!v->warten_bis(kurz)) return false;
+            if (Uhr::now() >= bis) return true;
+            wechsel.verworfen(v->ungenutzt.load());
+            if (wechsel.nochmal()) return true;
+            if (regung.geregt(fenster)) {
+                wechsel.regung(Uhr::now());
+                return true;
+            }
+        }
+    };
     do {
+        if (regung.geregt(fenster)) wechsel.regung(Uhr::now());
+        wechsel.verworfen(v->ungenutzt.load());
         Vorratszustand::Platz platz;
         const bool frei = !element->gemeldet && gdi->befund.load() == Durchsicht::gehalten && v->platz_nehmen(platz);
         if (frei) {
@@ -145,8 +204,9 @@ void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<E
                 textur.freigeben();
             }
             const std::int64_t zeit = jetzt_100ns();  // wann das Bild aufgenommen wurde
+            std::uint64_t nummer = 0;
             if (neu && textur) {
-                if (v->abliefern(std::move(textur), inhalt, zeit)) wechsel.geliefert(stand, Uhr::now());
+                if (v->abliefern(std::move(textur), inhalt, zeit, &nummer)) wechsel.geliefert(stand, Uhr::now(), nummer);
             } else {
                 v->zurueck(std::move(platz.textur));  // der Puffer bleibt frei, seine Textur auch
             }
@@ -157,7 +217,7 @@ void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<E
         naechster += wechsel.abstand(Uhr::now());
         const auto jetzt = Uhr::now();
         if (naechster < jetzt) naechster = jetzt;  // nach einer langen Pause nicht nachholen
-    } while (v->warten_bis(naechster));
+    } while (schlafen(naechster));
 }
 
 // Die Wache: entscheidet mit der Probe (durchsicht.h), was der Start offen liess - ein schwarzes
@@ -209,6 +269,7 @@ public:
 
 private:
     void wachen(Elementzustand& element, Gdizustand& gdi, int versuch) {
+        dpi_bewusstsein_sichern();  // die Probe misst Fenster wie der Hauptfaden
         while (gdi.befund.load() != Durchsicht::gehalten) {
             {
                 std::unique_lock<std::mutex> l(sperre_);
