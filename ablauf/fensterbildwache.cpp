@@ -74,6 +74,7 @@ void Fensterbildwache::in_probe(const schirmprobe::Punkt* punkte, int anzahl, do
     }
     if (h == Halt::fehlt) {
         if (++fehlt_ >= fehlt_folge && !fort_) als_fort(jetzt);
+        if (fort_ && jetzt - fort_seit_ >= frist) nach_frist_belegt_ = true;
         verstecken(jetzt);
         return;
     }
@@ -105,6 +106,7 @@ void Fensterbildwache::aufnahme_meldet(bool ohne_fensterbilder, double jetzt) {
         verdacht_ = 0;
         stand_ = Stand::laeuft;
         fort_ = false;
+        nach_frist_belegt_ = false;
     }
 }
 
@@ -129,5 +131,6 @@ void Fensterbildwache::als_fort(double jetzt) {
 
 void Fensterbildwache::wieder_da() {
     fort_ = false;
+    nach_frist_belegt_ = false;
     meldung_ = meldung_ == Meldung::fort ? Meldung::keine : Meldung::wieder;
 }

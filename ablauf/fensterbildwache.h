@@ -69,8 +69,12 @@ public:
     // noch die Ueberlagerung zeigen.
     double versteckt_seit() const { return versteckt_seit_; }
     bool fort() const { return fort_; }
-    // Die Frist ist um: der Lauf endet.
-    bool aufgeben(double jetzt) const { return fort_ && jetzt - fort_seit_ >= frist; }
+    // Die Frist ist um, und eine Probe danach hat den Compositor noch immer fort gesehen: der Lauf
+    // endet. Ohne Probe (OMSI minimiert oder verdeckt, waehrend der Spieler den Compositor wieder
+    // einschaltet) endet er nicht auf Verdacht. Meldet die Aufnahme selbst das Fehlen, probt sie.
+    bool aufgeben(double jetzt) const {
+        return fort_ && jetzt - fort_seit_ >= frist && (von_aufnahme_ || nach_frist_belegt_);
+    }
     // Was zu melden ist, einmal je Wechsel.
     Meldung meldung_holen();
 
@@ -87,6 +91,7 @@ private:
     double probe_seit_ = 0;
     bool fort_ = false;  // der Compositor gilt als fort
     double fort_seit_ = 0;
+    bool nach_frist_belegt_ = false;  // eine Probe nach Ablauf der Frist sah ihn fort
     double ruhe_bis_ = 0;
     bool von_aufnahme_ = false;
     bool schirm_blind_ = false;  // die Lesung sieht den Schirm nicht (XWayland): kein Urteil

@@ -112,6 +112,9 @@ void melder_abholen(Einstellungswache& w) {
         if (w.melder->abholen()) w.verdacht = true;
         if (w.melder->lauscht()) return;
     }
+    // Ein verstummter Melder haelt unter Windows noch seinen Ordner offen: ein Launcher, der den
+    // Ordner loescht und neu anlegt, scheiterte sonst bis zum naechsten Versuch daran.
+    w.melder.freigeben();
     // Nach der ersten Pruefung versucht es erst die langsame wieder: ein fehlender Ordner kostet
     // so nicht jedesmal einen Versuch.
     if (w.pruefungen != 1 && w.pruefungen % langsam_alle != 0) return;

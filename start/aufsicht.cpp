@@ -55,7 +55,7 @@ public:
             // (kein Compositor mehr unter Wine): Ende mit diesem Code, ohne das Budget der Neustarts,
             // das fuer Fehler gedacht ist.
             const std::uint32_t endcode = grund ? 0 : lauf->code();
-            aufraeumen(*lauf, grund != nullptr || endcode != 0);
+            aufraeumen(*lauf, grund ? code_normal : endcode != 0 ? endcode : code_notausgang);
             if (grund) {
                 Protokoll::zeile("Ende: %s.", grund);
                 return 0;
@@ -122,11 +122,11 @@ private:
     }
 
     // Der letzte Bericht, dann das Beenden unter der Wache des Notausgangs. Haengt das Beenden,
-    // endet der Prozess mit 0, wenn der Lauf ohnehin zu Ende sein sollte, und mit 8, wenn
-    // danach ein Neustart kaeme.
-    void aufraeumen(Lauf& lauf, bool endgueltig) {
+    // endet der Prozess mit 'code_wenn_haengt': 0, wenn der Lauf ohnehin zu Ende sein sollte, der
+    // Code des Laufs, wenn er mit einem endete, und 8, wenn danach ein Neustart kaeme.
+    void aufraeumen(Lauf& lauf, std::uint32_t code_wenn_haengt) {
         lauf.berichten();
-        aufraeumen_bewachen(endgueltig ? code_normal : code_notausgang);
+        aufraeumen_bewachen(code_wenn_haengt);
         lauf.beenden();
         aufraeumen_fertig();
     }

@@ -104,7 +104,32 @@ TEST(Fensterbildwache, KommtKeinerInDerFristEndetDerLauf) {
     EXPECT_EQ(w.stand(), Stand::versteckt);
     EXPECT_TRUE(w.fort());
     EXPECT_FALSE(w.aufgeben(fort_seit + Fensterbildwache::frist - 0.1));
-    EXPECT_TRUE(w.aufgeben(fort_seit + Fensterbildwache::frist));
+    // Nach der Frist endet der Lauf erst mit einer Probe, die ihn noch immer fort sieht: solange
+    // keine moeglich ist (OMSI minimiert, waehrend der Spieler den Compositor einschaltet), nicht.
+    t = fort_seit + Fensterbildwache::frist + 60;
+    EXPECT_FALSE(w.aufgeben(t));
+    ASSERT_TRUE(w.probe_faellig(t, true));
+    ASSERT_TRUE(w.probe_beginnen(offen_hell.daten(), 9, t));
+    w.in_probe(xvfb_ohne.daten(), 9, t + 0.1);
+    EXPECT_TRUE(w.aufgeben(t + 0.1));
+}
+
+// Zurueck nach der Frist, bevor eine Probe ihn fort sah: der Lauf geht weiter.
+TEST(Fensterbildwache, NachDerFristZurueckOhneProbeDazwischen) {
+    Fensterbildwache w;
+    double t = 0;
+    bis_zur_probe(w, xvfb_ohne, t);
+    w.in_probe(xvfb_ohne.daten(), 9, t);
+    t += 2;
+    ASSERT_TRUE(w.probe_beginnen(offen_hell.daten(), 9, t));
+    w.in_probe(xvfb_ohne.daten(), 9, t);
+    ASSERT_TRUE(w.fort());
+    t += Fensterbildwache::frist + 10;
+    EXPECT_FALSE(w.aufgeben(t));
+    ASSERT_TRUE(w.probe_beginnen(offen_hell.daten(), 9, t));
+    w.in_probe(mit_compositor.daten(), 9, t + 0.1);
+    EXPECT_FALSE(w.fort());
+    EXPECT_FALSE(w.aufgeben(t + 0.1));
 }
 
 // Das Spiel selbst: ein schwarzes Ladebild weckt den Verdacht und versteckt (am Anblick aendert das

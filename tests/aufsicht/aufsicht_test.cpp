@@ -310,6 +310,21 @@ TEST(Aufsicht, NotausgangBeimHaengendenAufraeumen) {
     EXPECT_EQ(zaehlen(z, "Aufnahme vorbei: Grafikgeraet verloren"), 1);
     EXPECT_EQ(zaehlen(z, "Aufraeumen haengt - Notausgang."), 1);
     EXPECT_EQ(z.back(), "Aufraeumen haengt - Notausgang.");
+
+    // Ein Lauf, der mit einem Code endet (kein Compositor mehr): auch haengend kommt dieser Code an,
+    // nicht 0 wie ein normales Ende.
+    const auto nach_endcode = im_kind([&] {
+        Szene s(o);
+        spielfenster_anlegen(s.spiel.kennung());
+        s.buch.ende_nach_schritten = 50;
+        s.buch.ende_code = 4;
+        s.buch.ende_text = "kein Compositor haelt die Fensterbilder mehr, seit 30 s";
+        s.buch.beenden_haengt_in_lauf = 1;
+        s.buch.beenden_haengt_ms = 5000;
+        return s.fuehren();
+    });
+    EXPECT_EQ(nach_endcode.code, 4);
+    EXPECT_EQ(nach_endcode.zeilen().back(), "Aufraeumen haengt - Notausgang.");
 }
 
 TEST(Aufsicht, AufraeumenUnterDreiSekundenUeberlebtDieWache) {

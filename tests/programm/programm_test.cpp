@@ -34,6 +34,23 @@ Kindergebnis starten(const std::vector<std::string>& args, const std::string& or
     return programm_starten(programm, args, umgebung);
 }
 
+// Der Einstieg mit --omsi <Spiel> --einstellungen <datei> (und --erzwingen). Das Spiel hat nie ein
+// Fenster; es endet nach 1,5 s, waehrend die Ueberwachung darauf wartet.
+int mit_fensterlosem_spiel(Wartekind& spiel, const std::string& datei, bool erzwingen = false) {
+    std::thread ende([&] {
+        usleep(1500000);
+        spiel.toeten();
+    });
+    const std::string pid = std::to_string(spiel.kennung());
+    const std::u16string a0 = u"Kranich-Bild", a1 = u"--omsi", a2 = plattform::utf16_wandeln(pid),
+                         a3 = u"--einstellungen", a4 = plattform::utf16_wandeln(datei), a5 = u"--erzwingen";
+    const char16_t* argv[] = {a0.c_str(), a1.c_str(), a2.c_str(), a3.c_str(),
+                              a4.c_str(), erzwingen ? a5.c_str() : nullptr, nullptr};
+    const int code = einstieg(erzwingen ? 6 : 5, argv);
+    ende.join();
+    return code;
+}
+
 std::string ich() { return std::to_string(getpid()); }
 
 std::vector<std::string> laufumgebung(const std::string& ordner) {
@@ -230,18 +247,7 @@ TEST(Programm, EinstellungenDesLaunchersMittenImSchreibenBeimStart) {
                         << f.nachher;
                 },
                 -1);
-            // Das Spiel hat nie ein Fenster: laeuft die Ueberwachung, endet es.
-            std::thread ende([&] {
-                usleep(1500000);
-                spiel.toeten();
-            });
-            const std::string pid = std::to_string(spiel.kennung());
-            const std::u16string a0 = u"Kranich-Bild", a1 = u"--omsi", a2 = plattform::utf16_wandeln(pid),
-                                 a3 = u"--einstellungen", a4 = plattform::utf16_wandeln(datei);
-            const char16_t* argv[] = {a0.c_str(), a1.c_str(), a2.c_str(), a3.c_str(), a4.c_str(), nullptr};
-            const int code = einstieg(5, argv);
-            ende.join();
-            return code;
+            return mit_fensterlosem_spiel(spiel, datei);
         });
         EXPECT_EQ(e.code, 0);
         EXPECT_EQ(e.zeilen(), (std::vector<std::string>{startzeile, f.zeile, "Ende: OMSI beendet."}));
@@ -261,18 +267,7 @@ TEST(Programm, GesperrteEinstellungenBeimStartWerdenNachgelesen) {
         plattform::ersatz::stoerung_setzen("CreateFileW", plattform::aus_win32(32), -1);  // ERROR_SHARING_VIOLATION
         // Frei wird sie, wenn der Start vorbei ist und das Spiel geoeffnet wird.
         plattform::ersatz::beim_aufruf("OpenProcess", [] { plattform::ersatz::stoerungen_aufheben(); });
-        // Das Spiel hat nie ein Fenster; es endet, waehrend die Ueberwachung darauf wartet.
-        std::thread ende([&] {
-            usleep(1500000);
-            spiel.toeten();
-        });
-        const std::string pid = std::to_string(spiel.kennung());
-        const std::u16string a0 = u"Kranich-Bild", a1 = u"--omsi", a2 = plattform::utf16_wandeln(pid),
-                             a3 = u"--einstellungen", a4 = plattform::utf16_wandeln(datei), a5 = u"--erzwingen";
-        const char16_t* argv[] = {a0.c_str(), a1.c_str(), a2.c_str(), a3.c_str(), a4.c_str(), a5.c_str(), nullptr};
-        const int code = einstieg(6, argv);
-        ende.join();
-        return code;
+        return mit_fensterlosem_spiel(spiel, datei, true);
     });
     EXPECT_EQ(e.code, 0);
     EXPECT_EQ(e.zeilen(), (std::vector<std::string>{
@@ -345,18 +340,7 @@ TEST(Programm, GesperrteEinstellungenBeimStart) {
                     },
                     -1);
             }
-            // Das Spiel hat nie ein Fenster; es endet, waehrend die Ueberwachung darauf wartet.
-            std::thread ende([&] {
-                usleep(1500000);
-                spiel.toeten();
-            });
-            const std::string pid = std::to_string(spiel.kennung());
-            const std::u16string a0 = u"Kranich-Bild", a1 = u"--omsi", a2 = plattform::utf16_wandeln(pid),
-                                 a3 = u"--einstellungen", a4 = plattform::utf16_wandeln(datei);
-            const char16_t* argv[] = {a0.c_str(), a1.c_str(), a2.c_str(), a3.c_str(), a4.c_str(), nullptr};
-            const int code = einstieg(5, argv);
-            ende.join();
-            return code;
+            return mit_fensterlosem_spiel(spiel, datei);
         });
         EXPECT_EQ(e.code, f.code);
         EXPECT_EQ(e.zeilen(), f.zeilen);
