@@ -45,6 +45,17 @@ void bis_zur_probe(Fensterbildwache& w, const Lesung& verdacht, double& t) {
     EXPECT_FALSE(w.bilder_nehmen());
 }
 
+// Weiter bis "fort": zwei Proben ohne Fensterbild (Xvfb ohne Compositor); 't' ist danach der Beginn
+// der Frist.
+void bis_fort(Fensterbildwache& w, double& t) {
+    bis_zur_probe(w, xvfb_ohne, t);
+    w.in_probe(xvfb_ohne.daten(), 9, t);
+    t += 2;
+    ASSERT_TRUE(w.probe_beginnen(offen_hell.daten(), 9, t));
+    w.in_probe(xvfb_ohne.daten(), 9, t);
+    ASSERT_TRUE(w.fort());
+}
+
 }  // namespace
 
 TEST(Fensterbildwache, CompositorEndetUndKommtZurueck) {
@@ -90,12 +101,7 @@ TEST(Fensterbildwache, CompositorEndetUndKommtZurueck) {
 TEST(Fensterbildwache, KommtKeinerInDerFristEndetDerLauf) {
     Fensterbildwache w;
     double t = 0;
-    bis_zur_probe(w, xvfb_ohne, t);
-    w.in_probe(xvfb_ohne.daten(), 9, t);
-    t += 2;
-    ASSERT_TRUE(w.probe_beginnen(offen_hell.daten(), 9, t));
-    w.in_probe(xvfb_ohne.daten(), 9, t);
-    ASSERT_TRUE(w.fort());
+    bis_fort(w, t);
     const double fort_seit = t;
     // Proben ohne Urteil aendern daran nichts; versteckt bleibt es.
     t += 3;
@@ -118,12 +124,7 @@ TEST(Fensterbildwache, KommtKeinerInDerFristEndetDerLauf) {
 TEST(Fensterbildwache, NachDerFristZurueckOhneProbeDazwischen) {
     Fensterbildwache w;
     double t = 0;
-    bis_zur_probe(w, xvfb_ohne, t);
-    w.in_probe(xvfb_ohne.daten(), 9, t);
-    t += 2;
-    ASSERT_TRUE(w.probe_beginnen(offen_hell.daten(), 9, t));
-    w.in_probe(xvfb_ohne.daten(), 9, t);
-    ASSERT_TRUE(w.fort());
+    bis_fort(w, t);
     t += Fensterbildwache::frist + 10;
     EXPECT_FALSE(w.aufgeben(t));
     ASSERT_TRUE(w.probe_beginnen(offen_hell.daten(), 9, t));
