@@ -124,6 +124,9 @@ public:
     schirmprobe::Verlauf sicht;
     Fensterbildwache wache;
     bool frisches_bild = false;    // versteckt: die Kette hat ein Bild von nach dem Verstecken
+    // Versteckt ohne frisches Bild: so oft verlangt der Ablauf das letzte noch einmal.
+    static constexpr double verlangen_abstand = 0.5;
+    double naechstes_verlangen = 0;
     bool probe_gezeichnet = false;  // Probe: das Bild ist nach dem Zeigen noch einmal gezeigt
     // Nie still nichts (sperre.cpp): seit wann kein verbessertes Bild zu sehen ist, weil die
     // Aufnahme zurueckhaelt oder noch nichts lieferte (0 = es ist zu sehen), und ob das gesagt ist.

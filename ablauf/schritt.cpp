@@ -56,12 +56,7 @@ bool Ablauf::schritt(std::uint32_t warten_ms) {
     // Wache keine neuen: was jetzt aufgenommen wird, kann schon die Ueberlagerung sein.
     std::int64_t bildzeit = 0;
     bool neu = (!schirmprobe_an || wache.bilder_nehmen()) && bild_holen(bildzeit);
-    // Versteckt: ein Bild, das vor dem Verstecken aufgenommen wurde, zeigt vielleicht noch die
-    // Ueberlagerung; die Probe soll ein Bild des offenen Spiels zeigen.
-    if (neu && schirmprobe_an && wache.stand() == Fensterbildwache::Stand::versteckt) {
-        if (aufgenommen_um(bildzeit) < wache.versteckt_seit() + Fensterbildwache::beruhigen) neu = false;
-        else frisches_bild = true;
-    }
+    if (neu && schirmprobe_an && wache.stand() == Fensterbildwache::Stand::versteckt) frisches_bild = true;
     if (neu || (neu_zeichnen && effekte.breite >= 1)) {
         rechnen_und_zeigen();
         if (geraet_verloren) return false;
@@ -108,6 +103,12 @@ bool Ablauf::bild_holen(std::int64_t& bildzeit) {
     // sagt der Aufnahme, dass es ungenutzt blieb: ein stehendes Spiel liefert es sonst nie wieder.
     auto verwerfen = [this] { return aufnahme.bild_verwerfen(); };
     if (fenster_minimiert(omsi)) return verwerfen();
+    // Versteckt: ein Bild, das vor dem Verstecken (und dem Beruhigen) aufgenommen wurde, zeigt
+    // vielleicht noch die Ueberlagerung; die Probe braucht eines des offenen Spiels. Verworfen liest
+    // die Aufnahme neu, auch wenn das Spiel steht.
+    if (schirmprobe_an && wache.stand() == Fensterbildwache::Stand::versteckt &&
+        aufgenommen_um(bildzeit) < wache.versteckt_seit() + Fensterbildwache::beruhigen)
+        return verwerfen();
 
     // Das Aufnahmebild zeigt OMSIs sichtbare Grenzen; ohne DWM bleibt das Fensterrechteck.
     Rechteck aussen;
@@ -309,6 +310,14 @@ void Ablauf::schirm_nachsehen(const Rechteck& ziel) {
         return;
     }
     case Fensterbildwache::Stand::versteckt:
+        // Ein stehendes Spiel (Pausenmenue) liefert nach dem Verstecken kein neues Bild: ohne
+        // Verlangen bekaeme die Probe nie eines, und die Ueberlagerung bliebe nach einem blossen
+        // Verdacht versteckt, bis sich das Spiel bewegt.
+        if (!frisches_bild && jetzt >= wache.versteckt_seit() + Fensterbildwache::beruhigen &&
+            jetzt >= naechstes_verlangen) {
+            aufnahme.nochmal_verlangen();
+            naechstes_verlangen = jetzt + verlangen_abstand;
+        }
         if (!wache.probe_faellig(jetzt, frisches_bild)) return;
         // Die Ueberlagerung ist versteckt: Schirm und Spiel zeigen das Spiel selbst.
         if (!schirmprobe::lesen(omsi, ueberlagerung.fenster, ziel, punkte)) return;

@@ -198,13 +198,20 @@ bool Aufnahme::bild_verwerfen() {
 
 void Aufnahme::bild_freigeben() {
     if (!bild) return;
-    bild->schliessen();
+    // Nur ein geschlossenes Bild wird gemerkt: ein offenes hielte seinen Puffer fest.
+    if (gelungen(bild->schliessen())) zuletzt = std::move(bild);
+    else zuletzt.freigeben();
     bild.freigeben();
+}
+
+void Aufnahme::nochmal_verlangen() {
+    if (zuletzt) zuletzt->ungenutzt();
 }
 
 void Aufnahme::beenden() {
     Protokoll::spur("Aufnahme beenden: Bild freigeben");
     bild_freigeben();
+    zuletzt.freigeben();
     // Ein Fehler bricht die Reihe ab; freigegeben wird danach trotzdem alles.
     [this] {
         Protokoll::spur("Aufnahme beenden: FrameArrived abmelden");

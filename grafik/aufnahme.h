@@ -32,6 +32,9 @@ public:
     }
     // Gibt das gehaltene Bild ungenutzt zurueck (die Aufnahme liefert es wieder); immer false.
     bool bild_verwerfen();
+    // Das zuletzt ausgegebene Bild gilt nachtraeglich als ungenutzt: die Aufnahme ueber GDI liest das
+    // Fenster neu, auch wenn es steht. Unter Windows.Graphics.Capture ohne Wirkung.
+    void nochmal_verlangen();
     // Haelt alles in fester Reihenfolge an; sicher auf halb gestarteten oder beendeten Aufnahmen.
     void beenden();
 
@@ -40,6 +43,8 @@ public:
     plattform::Ref<plattform::Bildvorrat> vorrat;
     plattform::Ref<plattform::Aufnahmesitzung> sitzung;
     plattform::Ref<plattform::Aufnahmebild> bild;  // das ausgegebene, noch nicht zurueckgegebene Bild
+    // Das zuletzt zurueckgegebene (geschlossen, ohne Puffer): fuer nochmal_verlangen.
+    plattform::Ref<plattform::Aufnahmebild> zuletzt;
     plattform::Anmeldemarke anmeldung_bild = 0;
     plattform::Anmeldemarke anmeldung_geschlossen = 0;
     plattform::GroesseInt32 groesse;               // Groesse der Puffer des Vorrats

@@ -87,7 +87,8 @@ public:
     // Ohne Entsprechung in Windows.Graphics.Capture (dort tut es nichts; Windows liefert nach einer
     // neuen Groesse oder dem Wiederherstellen ohnehin neu): der Ablauf hat dieses Bild nicht genutzt.
     // Die nachgebildeten Aufnahmen liefern ein stehendes Bild nur einmal und liefern es danach
-    // wieder. Vor schliessen zu rufen.
+    // wieder. Auch nach schliessen erlaubt: dann liest die Aufnahme ein Bild, das schon genutzt
+    // war, noch einmal (gilt nur fuer das zuletzt gelieferte).
     virtual void ungenutzt() {}
 };
 

@@ -21,6 +21,9 @@ struct Angebot {
     std::string aufnahmeweg;                    // was aufnahmeweg_beschreibung sagt (leer: nichts)
     std::uint32_t verworfene_bilder = 0;        // was aufnahme_verworfene_bilder sagt
     Ueberlagerungsweg ueberlagerungsweg;        // wie Windows: beides aus
+    // Ein ungenutzt zurueckgegebenes Bild kommt wieder (wie die Aufnahme ueber GDI unter Wine);
+    // Windows.Graphics.Capture liefert nur Aenderungen.
+    bool verworfene_nochmal = false;
     // Der Ersatz kennt keine Skalierung und aendert nichts; Tests stellen ein, was Windows meldete.
     Dpilage dpi{Dpibewusstsein::pro_bildschirm, Dpibewusstsein::pro_bildschirm, false};
 };

@@ -240,3 +240,43 @@ TEST(Schirmprobe, ImLaufMeldetEinSpielUeberDemBildEinmalUndDerBerichtSagtVerdeck
 }
 
 }  // namespace
+
+namespace {
+
+// Ein blosser Verdacht, waehrend das Spiel steht (Pausenmenue): nach dem Verstecken kommt von sich
+// aus kein neues Bild. Die Aufnahme liefert wie unter Wine ein verworfenes Bild noch einmal; der
+// Ablauf muss es verlangen, sonst bekommt die Probe nie ein Bild, und das verbesserte Bild bliebe
+// fort, bis sich das Spiel bewegt.
+TEST(Schirmprobe, NachEinemVerdachtKommtDasBildBeiStehendemSpielWieder) {
+    lauf::zuruecksetzen();
+    plattform::ersatz::angebot().ueberlagerungsweg.schirmprobe = true;
+    plattform::ersatz::angebot().verworfene_nochmal = true;
+    constexpr plattform::Rechteck klient{200, 150, 520, 350};
+    const plattform::Fenstergriff omsi = lauf::omsi_anlegen(klient);
+    Ablauf a;
+    ASSERT_TRUE(a.starten(omsi, lauf::pruefbild_einstellungen())) << a.fehler;
+    ASSERT_TRUE(lauf::laufen_bis(a, [&] { return plattform::fenster_sichtbar(a.ueberlagerung.fenster); })) << a.ende;
+
+    // Zwei Lesungen, wie sie ein Xvfb ohne Compositor gaebe: unter der Ueberlagerung liest das Spiel
+    // schwarz. Der Ersatz liest am Spiel immer das Spiel; hier ist es ein Fehlverdacht.
+    std::vector<Punkt> verdacht(schirmprobe::punktzahl, Punkt{bild, 0, bild});
+    for (int i = 0; i < Fensterbildwache::verdacht_folge; ++i)
+        a.wache.im_lauf(verdacht.data(), schirmprobe::punktzahl, sekunden());
+    ASSERT_EQ(a.wache.stand(), Fensterbildwache::Stand::versteckt);
+    a.frisches_bild = false;
+    ASSERT_TRUE(lauf::laufen_bis(a, [&] { return !plattform::fenster_sichtbar(a.ueberlagerung.fenster); })) << a.ende;
+
+    // Ohne dass sich das Spiel regt: Probe, kein Urteil (der Ersatz liest in der Ueberlagerung nichts),
+    // wieder zu sehen.
+    EXPECT_TRUE(lauf::laufen_bis(
+        a,
+        [&] {
+            return a.wache.stand() == Fensterbildwache::Stand::laeuft && plattform::fenster_sichtbar(a.ueberlagerung.fenster);
+        },
+        10.0))
+        << "Stand der Wache " << static_cast<int>(a.wache.stand());
+    a.beenden();
+    lauf::zuruecksetzen();
+}
+
+}  // namespace

@@ -105,12 +105,16 @@ bool gleich(const ersatz::Punktbild& a, const ersatz::Punktbild& b) {
 // Liefert ein Bild beim Start und bei jeder Aenderung, solange ein Puffer frei ist; meldet
 // Closed, wenn das Fenster verschwindet. Aenderung ist wie bei DWM jedes Neumalen (auch mit
 // denselben Punkten) und jede Aenderung des Bildes (Rahmen, Groesse); ein minimiertes Fenster
-// liefert nichts, bis es wieder zu sehen ist.
+// liefert nichts, bis es wieder zu sehen ist. Auf Angebot wie die Aufnahme ueber GDI unter Wine:
+// ein Bild, das der Ablauf ungenutzt zurueckgab, kommt noch einmal.
 void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<Elementzustand>& element) {
     ersatz::Punktbild letztes;
     ersatz::Eigenbildstand letzter_stand;
     bool erstes = true;
+    const bool verworfene_nochmal = ersatz::angebot().verworfene_nochmal;
+    std::uint64_t geliefert = 0;
     do {
+        if (verworfene_nochmal && geliefert != 0 && v->ungenutzt.load() == geliefert) erstes = true;
         // Erst der Stand: ist er derselbe wie beim zuletzt gelieferten Bild, ist es auch das
         // Bild, und es muss weder gemalt noch verglichen werden (in Ruhe der ganze Aufwand).
         ersatz::Eigenbildstand stand;
@@ -129,7 +133,7 @@ void aufnehmen(const std::shared_ptr<Vorratszustand>& v, const std::shared_ptr<E
             Ref<Textur> textur =
                 nachbildung::textur_oben_links(*platz.d3d, platz.groesse, bild.punkte.data(), bild.breite, bild.hoehe,
                                                false);
-            if (v->abliefern(std::move(textur), GroesseInt32{bild.breite, bild.hoehe}, jetzt_100ns())) {
+            if (v->abliefern(std::move(textur), GroesseInt32{bild.breite, bild.hoehe}, jetzt_100ns(), &geliefert)) {
                 letztes = std::move(bild);
                 letzter_stand = stand;
                 erstes = false;
