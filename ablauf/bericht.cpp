@@ -100,6 +100,16 @@ void Ablauf::lage_melden(const LageErgebnis& r) {
     }
     if (bits & lage_bit::schicht) ++zeitraum.schicht;
 
+    // Gilt der Compositor als fort (das sagt schon eine Zeile), zeigen die Proben der Wache das Bild
+    // alle paar Sekunden fuer einen Augenblick: ohne diese Ausnahme kostete jede zwei der Lage-Zeilen
+    // eines Ablaufs, und nach einem langen Ausfall fehlten die Zeilen, die etwas sagen. Ist OMSI
+    // selbst nicht zu sehen, kommt das Verstecken nicht von der Wache.
+    if (schirmprobe_an && wache.fort() && (bits & ~(lage_bit::versteckt | lage_bit::gezeigt)) == 0 &&
+        fenster_sichtbar(omsi) && !fenster_minimiert(omsi)) {
+        Protokoll::spur("Lage (Probe der Wache): %s", bits & lage_bit::gezeigt ? "gezeigt" : "versteckt");
+        return;
+    }
+
     if (lage_zeilen >= lage_zeilen_hoechstens) return;
     ++lage_zeilen;
     std::string woerter;

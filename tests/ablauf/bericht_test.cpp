@@ -254,6 +254,36 @@ TEST_F(BerichtTest, LagezeilenUndZaehler) {
     EXPECT_EQ(a.lage_zeilen, 7);
 }
 
+// Unter Wine, solange der Compositor als fort gilt: die Proben der Wache zeigen und verstecken alle
+// paar Sekunden. Das zaehlt, ist aber keine Zeile; was sonst geschieht, schon, und ist OMSI selbst
+// fort (minimiert), kommt das Verstecken nicht von der Wache.
+TEST_F(BerichtTest, ProbenDerWacheOhneCompositorSindKeineLagezeilen) {
+    Ablauf a;
+    a.omsi = lauf::omsi_anlegen({100, 100, 420, 300});
+    a.schirmprobe_an = true;
+    a.wache.aufnahme_meldet(true, sekunden());
+    ASSERT_TRUE(a.wache.fort());
+    using namespace lage_bit;
+    const struct {
+        LageErgebnis r;
+        const char* zeile;
+    } faelle[] = {
+        {ergebnis(gezeigt), ""},
+        {ergebnis(versteckt), ""},
+        {ergebnis(gezeigt | verschoben), "Lage: gezeigt verschoben \n"},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(lauf::mitschreiben([&] { a.lage_melden(f.r); }), f.zeile);
+    EXPECT_EQ(a.zeitraum.gezeigt, 2);
+    EXPECT_EQ(a.zeitraum.versteckt, 1);
+    EXPECT_EQ(a.lage_zeilen, 1);
+
+    fenster_zeigen(a.omsi, zeigen::minimieren);
+    EXPECT_EQ(lauf::mitschreiben([&] { a.lage_melden(ergebnis(versteckt)); }), "Lage: versteckt \n");
+    fenster_zeigen(a.omsi, zeigen::wiederherstellen);
+    a.wache.aufnahme_meldet(false, sekunden());
+    EXPECT_EQ(lauf::mitschreiben([&] { a.lage_melden(ergebnis(gezeigt)); }), "Lage: gezeigt \n");
+}
+
 TEST_F(BerichtTest, VierzigZeilenJeLaufUndOmsisSchicht) {
     Ablauf a;
     // Die Schicht lernt der erste Durchgang still; jeder spaetere Wechsel wird gemeldet.
