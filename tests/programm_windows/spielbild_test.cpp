@@ -83,27 +83,54 @@ bool enthaelt(const fs::path& datei, const std::string& zeile) {
     return false;
 }
 
+// Was ein Lauf anlegt und startet: ein frischer Ordner mit dem Testspiel als Omsi.exe und
+// Einstellungen mit dem Pruefbild, das Spiel, sein Fenster und das Programm.
+struct Runde {
+    fs::path ordner, omsi, einstellungen, ausgabe, spielausgabe;
+    Kindprozess spiel, bild;
+    HWND fenster = nullptr;
+};
+
+void runde_anlegen(Runde& r, const std::string& name) {
+    r.ordner = frischer_ordner(name);
+    r.omsi = r.ordner / "Omsi.exe";
+    r.einstellungen = r.ordner / "launcher.ini";
+    r.ausgabe = r.ordner / "ausgabe.txt";
+    r.spielausgabe = r.ordner / "spiel.txt";
+    fs::copy_file(testspiel, r.omsi);
+    schreiben(r.einstellungen, "bild_an=1\r\nbild_pruefbild=1\r\n");
+}
+
+// Das Spiel mit 'spielangaben', bis sein Fenster zu sehen ist (mit ASSERT_NO_FATAL_FAILURE rufen).
+void spiel_starten(Runde& r, const std::vector<std::wstring>& spielangaben) {
+    ASSERT_TRUE(r.spiel.starten(r.omsi, spielangaben, r.spielausgabe));
+    r.fenster = sichtbares_fenster(r.spiel.kennung(), "KranichTestspiel", 30);
+    ASSERT_NE(r.fenster, nullptr) << "das Testspiel zeigt kein Fenster";
+}
+
+// Das Programm, wie der Launcher es startet.
+void programm_starten(Runde& r) {
+    ASSERT_TRUE(r.bild.starten(programm, {L"--omsi", L"auto", L"--einstellungen", r.einstellungen.wstring()},
+                               r.ausgabe));
+}
+
 // Ein Lauf: das Testspiel als Omsi.exe mit 'spielangaben', dann das Programm mit dem Pruefbild
 // (waehrend eines schwarzen Anfangs, wenn das Spiel einen hat; sonst erst, wenn das Spiel selbst auf
 // dem Schirm ist). Prueft den Schirm, Klick und Taste, ein haengendes Spiel und das Ende; schreibt
 // die Messwerte.
 void spiel_verbessern(const std::string& name, const std::vector<std::wstring>& spielangaben,
                       bool schwarzer_anfang = false) {
-    const fs::path ordner = frischer_ordner(name);
-    const fs::path omsi = ordner / "Omsi.exe", einstellungen = ordner / "launcher.ini",
-                   ausgabe = ordner / "ausgabe.txt", eingaben = ordner / "eingaben.txt",
-                   haengen = ordner / "haengen", spielausgabe = ordner / "spiel.txt";
-    fs::copy_file(testspiel, omsi);
-    schreiben(einstellungen, "bild_an=1\r\nbild_pruefbild=1\r\n");
-
+    Runde runde;
+    runde_anlegen(runde, name);
+    const fs::path eingaben = runde.ordner / "eingaben.txt", haengen = runde.ordner / "haengen";
     std::vector<std::wstring> angaben = spielangaben;
     for (const std::wstring& a : {std::wstring(L"--eingaben"), eingaben.wstring(), std::wstring(L"--haengen"),
                                   haengen.wstring()})
         angaben.push_back(a);
-    Kindprozess spiel;
-    ASSERT_TRUE(spiel.starten(omsi, angaben, spielausgabe));
-    const HWND fenster = sichtbares_fenster(spiel.kennung(), "KranichTestspiel", 30);
-    ASSERT_NE(fenster, nullptr) << "das Testspiel zeigt kein Fenster";
+    ASSERT_NO_FATAL_FAILURE(spiel_starten(runde, angaben));
+    Kindprozess &spiel = runde.spiel, &bild = runde.bild;
+    const HWND fenster = runde.fenster;
+    const fs::path &einstellungen = runde.einstellungen, &ausgabe = runde.ausgabe, &spielausgabe = runde.spielausgabe;
     ASSERT_TRUE(schwarzer_anfang || abwarten(30, [&] {
         std::string warum;
         xschirm::Bild schirm;
@@ -114,9 +141,8 @@ void spiel_verbessern(const std::string& name, const std::vector<std::wstring>& 
         for (const std::string& z : zeilen_lesen(spielausgabe))
             ASSERT_NE(z.rfind("Testspiel: Bild nach", 0), 0u) << "der schwarze Anfang ist schon vorbei";
     }
-    Kindprozess bild;
     const auto beginn = std::chrono::steady_clock::now();
-    ASSERT_TRUE(bild.starten(programm, {L"--omsi", L"auto", L"--einstellungen", einstellungen.wstring()}, ausgabe));
+    ASSERT_NO_FATAL_FAILURE(programm_starten(runde));
     std::string warum;
     if (schwarzer_anfang) {
         // Mitten im schwarzen Anfang beweist die Probe nichts: die Ueberlagerung bleibt fort (mit ihr
@@ -204,19 +230,13 @@ void spiel_verbessern(const std::string& name, const std::vector<std::wstring>& 
 // Klientbereich: auf dem X-Schirm ist das Spiel zu sehen, nicht die Ueberlagerung. Das Programm sagt
 // das in einer Zeile und berichtet "verdeckt".
 TEST(Spielbild, SpielUeberDemBildWirdGemeldet) {
-    const fs::path ordner = frischer_ordner("spielbild_verdeckt");
-    const fs::path omsi = ordner / "Omsi.exe", einstellungen = ordner / "launcher.ini", ausgabe = ordner / "ausgabe.txt",
-                   deckel = ordner / "deckel";
-    fs::copy_file(testspiel, omsi);
-    schreiben(einstellungen, "bild_an=1\r\nbild_pruefbild=1\r\n");
-    Kindprozess spiel;
-    ASSERT_TRUE(spiel.starten(omsi, {L"--fenster", L"800", L"450", L"--lage", L"200", L"150", L"--deckfenster",
-                                     deckel.wstring()},
-                              ordner / "spiel.txt"));
-    const HWND fenster = sichtbares_fenster(spiel.kennung(), "KranichTestspiel", 30);
-    ASSERT_NE(fenster, nullptr);
-    Kindprozess bild;
-    ASSERT_TRUE(bild.starten(programm, {L"--omsi", L"auto", L"--einstellungen", einstellungen.wstring()}, ausgabe));
+    Runde runde;
+    runde_anlegen(runde, "spielbild_verdeckt");
+    const fs::path deckel = runde.ordner / "deckel";
+    ASSERT_NO_FATAL_FAILURE(
+        spiel_starten(runde, {L"--fenster", L"800", L"450", L"--lage", L"200", L"150", L"--deckfenster", deckel.wstring()}));
+    ASSERT_NO_FATAL_FAILURE(programm_starten(runde));
+    const HWND fenster = runde.fenster;
     std::string warum;
     ASSERT_TRUE(abwarten(120, [&] { return schirm_zeigt_pruefbild(fenster, warum); })) << warum;
     schreiben(deckel, "");
@@ -225,7 +245,7 @@ TEST(Spielbild, SpielUeberDemBildWirdGemeldet) {
                               "das verbesserte Bild ist nicht zu sehen.";
     std::string leistung;
     EXPECT_TRUE(abwarten(90, [&] {
-        const std::vector<std::string> z = ohne_zeit(zeilen_lesen(ausgabe));
+        const std::vector<std::string> z = ohne_zeit(zeilen_lesen(runde.ausgabe));
         bool gemeldet = false;
         for (const std::string& s : z) {
             gemeldet = gemeldet || s == zeile;
@@ -239,10 +259,10 @@ TEST(Spielbild, SpielUeberDemBildWirdGemeldet) {
     EXPECT_TRUE(schirm_zeigt(schirm, klient_auf_schirm(fenster), false, warum))
         << "der Schirm zeigt nicht das Spiel: " << warum;
 
-    schreiben(einstellungen, "bild_an=0\r\n");
-    EXPECT_EQ(bild.abwarten(30 * 1000), 0);
+    schreiben(runde.einstellungen, "bild_an=0\r\n");
+    EXPECT_EQ(runde.bild.abwarten(30 * 1000), 0);
     PostMessageW(fenster, WM_CLOSE, 0, 0);
-    EXPECT_EQ(spiel.abwarten(15 * 1000), 0);
+    EXPECT_EQ(runde.spiel.abwarten(15 * 1000), 0);
 }
 
 // Ein stehendes Spiel (jedes Bild gleich, die Aufnahme liest nach einer Sekunde nur noch im
@@ -250,17 +270,11 @@ TEST(Spielbild, SpielUeberDemBildWirdGemeldet) {
 // X-Schirm das Pruefbild ueber dem ganzen Klientbereich, ohne dass sich das Bild des Spiels je
 // bewegt. Die Zeiten bis dahin sind Messwerte.
 TEST(Spielbild, StehendesSpielNachGroesseUndMinimieren) {
-    const fs::path ordner = frischer_ordner("spielbild_stehend");
-    const fs::path omsi = ordner / "Omsi.exe", einstellungen = ordner / "launcher.ini", ausgabe = ordner / "ausgabe.txt";
-    fs::copy_file(testspiel, omsi);
-    schreiben(einstellungen, "bild_an=1\r\nbild_pruefbild=1\r\n");
-    Kindprozess spiel;
-    ASSERT_TRUE(spiel.starten(omsi, {L"--fenster", L"640", L"360", L"--lage", L"200", L"150", L"--still"},
-                              ordner / "spiel.txt"));
-    const HWND fenster = sichtbares_fenster(spiel.kennung(), "KranichTestspiel", 30);
-    ASSERT_NE(fenster, nullptr);
-    Kindprozess bild;
-    ASSERT_TRUE(bild.starten(programm, {L"--omsi", L"auto", L"--einstellungen", einstellungen.wstring()}, ausgabe));
+    Runde runde;
+    runde_anlegen(runde, "spielbild_stehend");
+    ASSERT_NO_FATAL_FAILURE(spiel_starten(runde, {L"--fenster", L"640", L"360", L"--lage", L"200", L"150", L"--still"}));
+    ASSERT_NO_FATAL_FAILURE(programm_starten(runde));
+    const HWND fenster = runde.fenster;
     std::string warum;
     ASSERT_TRUE(abwarten(120, [&] { return schirm_zeigt_pruefbild(fenster, warum); })) << warum;
     // Wie lange, bis der Schirm nach einem Zug das Pruefbild ueber dem ganzen Klientbereich zeigt.
@@ -292,10 +306,10 @@ TEST(Spielbild, StehendesSpielNachGroesseUndMinimieren) {
     ASSERT_TRUE(abwarten(20, [&] { return IsIconic(fenster) == 0; })) << "das Spiel ist nicht wiederhergestellt";
     bis_gezeigt("dem Wiederherstellen");
 
-    schreiben(einstellungen, "bild_an=0\r\n");
-    EXPECT_EQ(bild.abwarten(30 * 1000), 0);
+    schreiben(runde.einstellungen, "bild_an=0\r\n");
+    EXPECT_EQ(runde.bild.abwarten(30 * 1000), 0);
     PostMessageW(fenster, WM_CLOSE, 0, 0);
-    EXPECT_EQ(spiel.abwarten(15 * 1000), 0);
+    EXPECT_EQ(runde.spiel.abwarten(15 * 1000), 0);
 }
 
 TEST(Spielbild, ImFenster) { spiel_verbessern("spielbild_fenster", {L"--fenster", L"800", L"450", L"--lage", L"200", L"150"}); }
@@ -315,23 +329,18 @@ TEST(Spielbild, RandlosesVollbild) { spiel_verbessern("spielbild_randlos", {L"--
 // Der Spieler sieht das Spiel selbst, nie eine weisse (das umgekehrte Schwarz, das GDI dann liest)
 // oder schwarze Flaeche; nur die Proben der Wache zeigen das Bild fuer einen Augenblick.
 TEST(Spielbild, RandlosOhneFensterbilderSiehtDerSpielerDasSpiel) {
-    const fs::path ordner = frischer_ordner("spielbild_ohne_fensterbilder");
-    const fs::path omsi = ordner / "Omsi.exe", einstellungen = ordner / "launcher.ini", ausgabe = ordner / "ausgabe.txt";
-    fs::copy_file(testspiel, omsi);
-    schreiben(einstellungen, "bild_an=1\r\nbild_pruefbild=1\r\n");
-    Kindprozess spiel;
-    ASSERT_TRUE(spiel.starten(omsi, {L"--randlos"}, ordner / "spiel.txt"));
-    const HWND fenster = sichtbares_fenster(spiel.kennung(), "KranichTestspiel", 30);
-    ASSERT_NE(fenster, nullptr);
-    Kindprozess bild;
-    ASSERT_TRUE(bild.starten(programm, {L"--omsi", L"auto", L"--einstellungen", einstellungen.wstring()}, ausgabe));
+    Runde runde;
+    runde_anlegen(runde, "spielbild_ohne_fensterbilder");
+    ASSERT_NO_FATAL_FAILURE(spiel_starten(runde, {L"--randlos"}));
+    ASSERT_NO_FATAL_FAILURE(programm_starten(runde));
+    const HWND fenster = runde.fenster;
     const auto zeile = [&](const std::string& anfang) {
-        for (const std::string& z : ohne_zeit(zeilen_lesen(ausgabe)))
+        for (const std::string& z : ohne_zeit(zeilen_lesen(runde.ausgabe)))
             if (z.rfind(anfang, 0) == 0) return true;
         return false;
     };
     int code = -1;
-    ASSERT_TRUE(abwarten(60, [&] { return (code = bild.abwarten(0)) != -1 || zeile("Compositor fort: "); }))
+    ASSERT_TRUE(abwarten(60, [&] { return (code = runde.bild.abwarten(0)) != -1 || zeile("Compositor fort: "); }))
         << "keine Zeile";
     if (code != -1) {
         EXPECT_EQ(code, 4);
@@ -348,9 +357,9 @@ TEST(Spielbild, RandlosOhneFensterbilderSiehtDerSpielerDasSpiel) {
     }
     EXPECT_GE(selbst, 6) << "meist das Spiel selbst";
     if (code == -1) {
-        schreiben(einstellungen, "bild_an=0\r\n");
-        EXPECT_EQ(bild.abwarten(30 * 1000), 0);
+        schreiben(runde.einstellungen, "bild_an=0\r\n");
+        EXPECT_EQ(runde.bild.abwarten(30 * 1000), 0);
     }
     PostMessageW(fenster, WM_CLOSE, 0, 0);
-    EXPECT_EQ(spiel.abwarten(15 * 1000), 0);
+    EXPECT_EQ(runde.spiel.abwarten(15 * 1000), 0);
 }
